@@ -1,0 +1,41 @@
+// Where files come from (resource root, then each search path in order) and
+// where the game may write (the writable directory).
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class Files {
+public:
+    static Files& instance();
+    void setResourceRoot(const std::string& dir);      // default: $HOTEL_ASSETS or the build's assets dir
+    const std::string& resourceRoot() const { return root_; }
+    void addSearchPath(const std::string& relOrAbs);   // appended after the root
+    void setSearchPaths(const std::vector<std::string>& paths);
+    const std::vector<std::string>& searchPaths() const { return search_; }
+    // Absolute path of an asset: the path itself if absolute and present, else
+    // root/path, then root/search/path for each search path. Empty when not found.
+    std::string fullPathFor(const std::string& path) const;
+    bool exists(const std::string& path) const { return !fullPathFor(path).empty(); }
+    static bool isAbsolute(const std::string& path);
+    static bool fileExists(const std::string& absPath);
+
+    void setWritablePath(const std::string& dir);      // created if missing
+    // Always ends with '/'.
+    const std::string& writablePath() const { return writable_; }
+
+    std::optional<std::string> readText(const std::string& path) const;   // resolves path
+    std::optional<std::vector<unsigned char>> readBytes(const std::string& path) const;
+    // Atomic: writes a temporary file beside `absPath`, flushes, renames.
+    static bool writeFileAtomic(const std::string& absPath, const void* data, size_t len);
+
+private:
+    Files();
+    std::string root_;
+    std::vector<std::string> search_;
+    std::string writable_;
+};
+
+} // namespace engine

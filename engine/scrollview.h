@@ -1,0 +1,31 @@
+// A horizontal scroll view: a window of visible size onto an inner container.
+// The finger drags the container; timed scrolls go to either end with deceleration.
+#pragma once
+#include "engine/node.h"
+#include "engine/event.h"
+
+namespace engine {
+
+class ScrollView : public Layer {
+public:
+    static ScrollView* create(Size visible);
+    bool init() override;
+    void setInnerContainerSize(Size s);
+    Size getInnerContainerSize() const;
+    Node* getInnerContainer() const { return container_; }
+    void addContent(Node* child, int z = 0) { container_->addChild(child, z); }
+    void setTouchEnabled(bool e) { touchEnabled_ = e; }
+    // Scrolls so that the left (right) edge of the container shows, over `seconds`, easing out.
+    void scrollToLeft(float seconds, bool attenuated = true);
+    void scrollToRight(float seconds, bool attenuated = true);
+    void jumpToLeft();
+    void jumpToRight();
+    float getScrollX() const;      // container x position (0 at left end, negative further right)
+    void setBounceEnabled(bool) {}
+private:
+    Node* container_ = nullptr;
+    bool touchEnabled_ = true;
+    struct Drag;
+};
+
+} // namespace engine

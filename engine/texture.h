@@ -1,0 +1,47 @@
+// Decoded images and the texture cache (keyed by resolved path).
+#pragma once
+#include "engine/ref.h"
+#include "engine/types.h"
+#include <string>
+#include <vector>
+
+namespace engine {
+
+// Premultiplied RGBA8 pixels, row 0 at the top.
+class Texture : public Ref {
+public:
+    static Texture* createEmpty();
+    static Texture* createFromPixels(int w, int h, std::vector<uint8_t> premultipliedRgba);
+    int width() const { return w_; }
+    int height() const { return h_; }
+    bool empty() const { return w_ == 0 || h_ == 0; }
+    const uint8_t* pixels() const { return px_.data(); }
+    const std::string& path() const { return path_; }
+    void setPath(const std::string& p) { path_ = p; }
+private:
+    int w_ = 0, h_ = 0;
+    std::vector<uint8_t> px_;
+    std::string path_;
+};
+
+// PNG decoding. Untrusted input: corrupt data, non-PNG data or an image over
+// 4096 x 4096 gives false and one log line. Output is premultiplied RGBA.
+bool decodePng(const uint8_t* data, size_t len, int& w, int& h, std::vector<uint8_t>& rgba, const std::string& nameForLog);
+bool encodePng(const std::string& absPath, int w, int h, const uint8_t* straightRgba);   // atomic write
+
+class TextureCache {
+public:
+    static TextureCache& instance();
+    // Resolves the path through Files; a missing or bad file gives null and one log line.
+    Texture* addImage(const std::string& path);
+    Texture* getTextureForKey(const std::string& path) const;
+    void removeAllTextures();
+    void removeUnusedTextures();    // those held by nothing but the cache
+    size_t count() const;
+private:
+    struct Impl;
+    Impl* impl_;
+    TextureCache();
+};
+
+} // namespace engine

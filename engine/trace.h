@@ -1,0 +1,53 @@
+// The trace: what the outside world sees, as JSON lines stamped with virtual
+// time. Event names and fields are a public interface (README, testing):
+//   scene{name} effect{path,loop,id} effect_stop{id} effects_stop_all music{path}
+//   music_volume{v} send{name,params?,text} receive{text} setting{key,type,value}
+//   url{url} http{url} download{url,path} capture{path,ok} log{line} exit{status}
+#pragma once
+#include <cstdarg>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+// One field of an event; values are kept as ready-made JSON text.
+struct TraceField {
+    std::string key;
+    std::string json;
+    static TraceField str(std::string k, const std::string& v);
+    static TraceField num(std::string k, double v);
+    static TraceField integer(std::string k, long long v);
+    static TraceField boolean(std::string k, bool v);
+    static TraceField raw(std::string k, std::string json);
+};
+
+class Trace {
+public:
+    static Trace& instance();
+    using Sink = std::function<void(const std::string& line)>;
+    // Each sink receives every line (without trailing newline).
+    int addSink(Sink s);
+    void removeSink(int id);
+    void clearSinks();
+    // Keeps lines in memory too (tests read them back).
+    void setRecording(bool on);
+    const std::vector<std::string>& lines() const { return lines_; }
+    void clearLines() { lines_.clear(); }
+
+    void record(const char* ev, std::initializer_list<TraceField> fields);
+    void record(const char* ev, const std::vector<TraceField>& fields);
+private:
+    std::vector<std::pair<int, Sink>> sinks_;
+    std::vector<std::string> lines_;
+    bool recording_ = false;
+    int nextId_ = 1;
+};
+
+std::string jsonQuote(const std::string& s);   // ASCII-escaped JSON string literal
+
+// The debug log: standard error and the trace ("log" event). printf formats.
+void log(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+void vlog(const char* fmt, va_list ap);
+
+} // namespace engine
