@@ -1,0 +1,3 @@
+#include "game/frontend/Splash.h"
+
+bool Splash::init() { return loadAd::init(); }

@@ -1,0 +1,15 @@
+// The thin layer all game code plays sound through: the audio engine behind
+// two persisted mute switches, read at every call ("isMuteOnOff" for music,
+// "isSoundMute" for effects).
+#pragma once
+#include <string>
+
+class Music {
+public:
+    // The effect's id, or 0 when effects are muted.
+    unsigned playEffect(const std::string& path, bool loop);
+    void stopAllEffect();
+    void stopEffect(unsigned id);
+    void playbackGroundMusic(const std::string& path);
+    void setbackGroundMusicVolume(float v);
+};
