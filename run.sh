@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Sets up, then plays the game: a window where there is a display, otherwise
+# a headless demo play-through with screenshots in out/.
+set -euo pipefail
+cd "$(dirname "$0")"
+scripts/setup.sh
+
+# A local promotion server, so promotions show out of the box.
+portfile=$(mktemp)
+build/promo-server --root promo --port 0 >"$portfile" 2>/dev/null &
+server=$!
+trap 'kill $server 2>/dev/null || true; rm -f "$portfile"' EXIT
+for _ in $(seq 50); do grep -q listening "$portfile" && break; sleep 0.1; done
+promo=$(sed -n 's/^listening on //p' "$portfile" | head -n 1)
+promo_args=()
+[ -n "$promo" ] && promo_args=(--promo-server "$promo")
+
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -x build/hotel-desktop ]; then
+  build/hotel-desktop "${promo_args[@]}" "$@"
+else
+  mkdir -p out
+  build/hotel-driver "${promo_args[@]}" --script apps/driver/demo.script --trace out/trace.jsonl "$@"
+  echo "Headless demo finished. Screenshots: $(pwd)/out/*.png  Trace: $(pwd)/out/trace.jsonl"
+fi
