@@ -2,10 +2,11 @@
 // host is asked for an interstitial, its timing ("useCase", "load", "show")
 // and the two host callbacks.
 #pragma once
+#include "engine/ref.h"
 #include "game/shell/Animations.h"
 #include "game/shell/Music.h"
 
-namespace engine { class Menu; class ParticleSystem; class ProgressBar; }
+namespace engine { class Menu; class ParticleSystem; class ProgressBar; class IntervalAction; }
 
 class loadAd : public Animations, public Music {
 public:
@@ -27,4 +28,11 @@ protected:
     engine::Sprite* loadingTitle = nullptr;
     engine::ParticleSystem* titleSparkle = nullptr;
     engine::ProgressBar* loadingBar = nullptr;
+private:
+    void interstitialStep();
+    void endShowing(const char* logLine);   // ends A and B
+    void closeOverlay();                    // end C
+    // A call step that does nothing once this layer is gone.
+    engine::IntervalAction* later(void (loadAd::*fn)());
+    engine::WeakRef<engine::Node> overlay;  // overlayRoot while it is up
 };

@@ -12,6 +12,12 @@ public:
     void loadBannerAd(engine::Node* layer);
     void setScale();
     void returnFromBanner(engine::Node* node, const host::Params* params);
+
+    // Vertical factor for a banner of `bannerPx` over a scene of `sceneHeightPx`.
+    // Kept within [kMinFactor, 1]: a bogus report (negative, or as tall as the
+    // screen) must not flip the scene or squash it to nothing.
+    static float bannerFactor(int bannerPx, int sceneHeightPx);
+    static constexpr float kMinFactor = 0.5f;
 protected:
     engine::Node* bannerTarget = nullptr;   // not owned
 };

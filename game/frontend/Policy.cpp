@@ -1,0 +1,34 @@
+#include "game/frontend/Policy.h"
+#include "engine/action.h"
+#include "engine/settings.h"
+#include "engine/texture.h"
+#include "game/frontend/Splash.h"
+#include "game/shell/Keys.h"
+
+bool Policy::init() {
+    if (!loadAd::init()) return false;
+    engine::TextureCache::instance().removeAllTextures();
+    writeLaunchDefaults();
+    return true;
+}
+
+void Policy::writeLaunchDefaults() {
+    auto& s = engine::Settings::instance();
+    s.setBool(key::scaleY, false);
+    s.setInt(key::adData, 0);
+    s.setInt(key::totalCoins, 20);
+    s.setInt(key::currentLevel, 0);
+    s.setBool(key::soundState, true);
+    s.setBool(key::effectState, true);
+    s.setBool(key::touchState, true);
+    s.setBool(key::bannerAllowed, false);
+    s.setBool(key::KSound, true);
+    s.setInt(key::useCase, 2);
+    s.setInt(key::load, 5);
+    s.setInt(key::show, 1);
+}
+
+void Policy::onEnterTransitionDidFinish() {
+    loadAd::onEnterTransitionDidFinish();
+    runAction(engine::act::sequence({engine::act::delay(0.4f), engine::act::call([this] { runScene(Splash::createScene()); })}));
+}

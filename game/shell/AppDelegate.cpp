@@ -1,0 +1,33 @@
+#include "game/shell/AppDelegate.h"
+#include "engine/director.h"
+#include "engine/files.h"
+#include "engine/node.h"
+#include "engine/settings.h"
+#include "game/frontend/Policy.h"
+
+const engine::Size AppDelegate::designResolutionSize{960, 640};
+
+void AppDelegate::initGLContextAttrs() {
+    static const int attrs[6] = {8, 8, 8, 8, 24, 8};
+    engine::View::setContextAttributes(attrs);
+}
+
+bool AppDelegate::applicationDidFinishLaunching() {
+    auto& director = engine::Director::instance();
+    if (!director.getView()) director.setView(engine::View::create("thisGame", framePixels));
+    director.setDisplayStats(false);
+    director.setAnimationInterval(1.0 / 60);
+    director.getView()->setDesignResolutionSize(designResolutionSize.width, designResolutionSize.height,
+                                                engine::ResolutionPolicy::ExactFit);
+    auto& files = engine::Files::instance();
+    for (const char* dir : {"Armatures", "misc", "scenes", "sounds"}) files.addSearchPath(dir);
+    director.runWithScene(firstScene ? firstScene() : Policy::createScene());
+    return true;
+}
+
+void AppDelegate::applicationDidEnterBackground() {
+    engine::Director::instance().pauseAnimation();
+    engine::Settings::instance().flush();
+}
+
+void AppDelegate::applicationWillEnterForeground() { engine::Director::instance().resumeAnimation(); }

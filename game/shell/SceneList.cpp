@@ -1,0 +1,32 @@
+#include "game/shell/SceneList.h"
+#include "game/frontend/Policy.h"
+#include "game/frontend/Splash.h"
+
+namespace {
+struct Entry {
+    const char* name;
+    engine::Scene* (*make)();
+};
+
+// One line per scene class.
+const Entry kScenes[] = {
+    {"Policy", &Policy::createScene},
+    {"Splash", &Splash::createScene},
+};
+} // namespace
+
+namespace shell {
+
+engine::Scene* makeScene(const std::string& className) {
+    for (const Entry& e : kScenes)
+        if (className == e.name) return e.make();
+    return nullptr;
+}
+
+std::vector<std::string> sceneNames() {
+    std::vector<std::string> names;
+    for (const Entry& e : kScenes) names.emplace_back(e.name);
+    return names;
+}
+
+} // namespace shell
