@@ -1,0 +1,317 @@
+#include "game/shell/GameRunner.h"
+#include "engine/audio.h"
+#include "engine/director.h"
+#include "engine/files.h"
+#include "engine/random.h"
+#include "engine/renderer.h"
+#include "engine/settings.h"
+#include "engine/texture.h"
+#include "engine/trace.h"
+#include "game/frontend/Policy.h"
+#include "game/shell/SceneList.h"
+#include "host/bridge.h"
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <istream>
+#include <sstream>
+#include <vector>
+
+namespace fs = std::filesystem;
+using engine::Director;
+
+namespace shell {
+
+namespace {
+// Real time a frame may wait for network work: long enough for any answer
+// from a local server, short enough that a dead one only slows the run.
+constexpr int kServiceWaitMs = 500;
+constexpr int kServiceSliceMs = 2;
+
+bool parseNumber(const std::string& s, double& out) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    out = std::strtod(s.c_str(), &end);
+    return *end == '\0' && std::isfinite(out);
+}
+
+bool parseInt(const std::string& s, long long lo, long long hi, long long& out) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    out = std::strtoll(s.c_str(), &end, 10);
+    return *end == '\0' && errno == 0 && out >= lo && out <= hi;
+}
+
+bool parseScreen(const std::string& s, engine::Size& out) {
+    size_t x = s.find('x');
+    long long w, h;
+    if (x == std::string::npos || !parseInt(s.substr(0, x), 1, 8192, w) || !parseInt(s.substr(x + 1), 1, 8192, h)) return false;
+    out = {static_cast<float>(w), static_cast<float>(h)};
+    return true;
+}
+
+std::string trim(const std::string& s) {
+    size_t b = s.find_first_not_of(" \t\r\n");
+    if (b == std::string::npos) return {};
+    size_t e = s.find_last_not_of(" \t\r\n");
+    return s.substr(b, e - b + 1);
+}
+
+std::string makeTempDir() {
+    const char* base = std::getenv("TMPDIR");
+    std::string tmpl = std::string(base && *base ? base : "/tmp") + "/hotel-XXXXXX";
+    std::vector<char> buf(tmpl.begin(), tmpl.end());
+    buf.push_back('\0');
+    return mkdtemp(buf.data()) ? std::string(buf.data()) : std::string();
+}
+} // namespace
+
+std::string usage(const char* program) {
+    return std::string("usage: ") + program +
+           " [--writable DIR] [--seed N] [--start SCENE] [--screen WxH] [--promo-server URL]"
+           " [--script FILE] [--trace FILE|-|none] [--render] [--frames N]\n";
+}
+
+bool parseOptions(int argc, char** argv, RunOptions& out, std::string& error) {
+    for (int i = 1; i < argc; ++i) {
+        std::string opt = argv[i];
+        if (opt == "--render") {
+            out.render = true;
+            continue;
+        }
+        if (i + 1 >= argc) {
+            error = "missing value for " + opt;
+            return false;
+        }
+        std::string v = argv[++i];
+        long long n = 0;
+        if (opt == "--writable") out.writable = v;
+        else if (opt == "--start") out.start = v;
+        else if (opt == "--promo-server") out.promoServer = v;
+        else if (opt == "--script") out.script = v;
+        else if (opt == "--trace") out.trace = v;
+        else if (opt == "--seed" && parseInt(v, 0, INT64_MAX, n)) out.seed = static_cast<uint64_t>(n);
+        else if (opt == "--frames" && parseInt(v, 0, INT32_MAX, n)) out.frames = static_cast<int>(n);
+        else if (opt == "--screen" && parseScreen(v, out.screen)) continue;
+        else {
+            error = "bad option " + opt + " " + v;
+            return false;
+        }
+    }
+    return true;
+}
+
+GameRunner::GameRunner(RunOptions options) : opts_(std::move(options)) {}
+
+GameRunner::~GameRunner() {
+    if (sink_) engine::Trace::instance().removeSink(sink_);
+    if (traceOut_ && traceOut_ != stdout) std::fclose(traceOut_);
+    if (Director::instance().getRenderer() == renderer_.get()) Director::instance().setRenderer(nullptr);
+    if (ownsWritable_) {
+        engine::Settings::instance().close();
+        std::error_code ec;
+        fs::remove_all(writable_, ec);
+    }
+}
+
+bool GameRunner::launch(std::string& error, std::unique_ptr<engine::AudioBackend> audio) {
+    if (!opts_.start.empty()) {
+        auto names = sceneNames();
+        if (std::find(names.begin(), names.end(), opts_.start) == names.end()) {
+            error = "unknown scene " + opts_.start;
+            return false;
+        }
+    }
+    if (opts_.trace != "none") {
+        traceOut_ = opts_.trace.empty() || opts_.trace == "-" ? stdout : std::fopen(opts_.trace.c_str(), "w");
+        if (!traceOut_) {
+            error = "cannot write the trace to " + opts_.trace;
+            return false;
+        }
+        sink_ = engine::Trace::instance().addSink([f = traceOut_](const std::string& line) {
+            std::fwrite(line.data(), 1, line.size(), f);
+            std::fputc('\n', f);
+        });
+    }
+    writable_ = opts_.writable;
+    if (writable_.empty()) {
+        writable_ = makeTempDir();
+        ownsWritable_ = !writable_.empty();
+        if (writable_.empty()) {
+            error = "cannot make a temporary directory";
+            return false;
+        }
+    }
+    engine::Files::instance().setWritablePath(writable_);
+    engine::Settings::instance().open(writable_);
+    engine::rng().seed(opts_.seed);
+    engine::Audio::instance().setBackend(audio ? std::move(audio) : engine::makeRecordingAudio());
+    // Promotion::setServerBase(opts_.promoServer) once the promotion module is in.
+
+    AppDelegate::initGLContextAttrs();
+    app_.framePixels = opts_.screen;
+    if (!opts_.start.empty()) {
+        // A run that starts elsewhere starts from the same settings as a launch.
+        app_.firstScene = [name = opts_.start] {
+            Policy::writeLaunchDefaults();
+            return makeScene(name);
+        };
+    }
+    if (opts_.render) Director::instance().setRenderer(&ensureRenderer());
+    return app_.applicationDidFinishLaunching();
+}
+
+engine::Renderer& GameRunner::ensureRenderer() {
+    if (!renderer_) {
+        engine::Size px = Director::instance().getView() ? Director::instance().getView()->getFrameSize() : opts_.screen;
+        renderer_ = std::make_unique<engine::Renderer>(static_cast<int>(px.width), static_cast<int>(px.height));
+    }
+    return *renderer_;
+}
+
+void GameRunner::frame() {
+    auto& d = Director::instance();
+    for (int waited = 0; waited < kServiceWaitMs && d.servicesBusy(); waited += kServiceSliceMs)
+        d.waitForServices(kServiceSliceMs);
+    d.tick(engine::kFrameStep);
+}
+
+void GameRunner::advance(double seconds) {
+    long long frames = std::llround(seconds * 60);
+    for (long long i = 0; i < frames && !ended(); ++i) frame();
+}
+
+bool GameRunner::ended() const { return Director::instance().hasEnded(); }
+
+void GameRunner::touch(TouchPhase phase, engine::Vec2 design) {
+    auto& d = Director::instance();
+    engine::Vec2 px = d.getView() ? d.getView()->engineToView(design) : design;
+    auto& events = d.getEventDispatcher();
+    switch (phase) {
+    case TouchPhase::Down: events.touchBegan(0, px); break;
+    case TouchPhase::Move: events.touchMoved(0, px); break;
+    case TouchPhase::Up: events.touchEnded(0, px); break;
+    case TouchPhase::Cancel: events.touchCancelled(0, px); break;
+    }
+}
+
+void GameRunner::key(engine::KeyCode code) {
+    auto& events = Director::instance().getEventDispatcher();
+    events.keyPressed(code);
+    events.keyReleased(code);
+}
+
+bool GameRunner::capture(const std::string& path) {
+    engine::Renderer& r = ensureRenderer();
+    r.renderFrame();
+    std::error_code ec;
+    fs::path abs = fs::absolute(path, ec);
+    if (abs.has_parent_path()) fs::create_directories(abs.parent_path(), ec);
+    bool ok = !path.empty() && engine::encodePng(abs.string(), r.width(), r.height(), r.pixels());
+    engine::Trace::instance().record("capture", {engine::TraceField::str("path", path), engine::TraceField::boolean("ok", ok)});
+    return ok;
+}
+
+bool GameRunner::runLine(const std::string& raw) {
+    std::string line = trim(raw);
+    if (line.empty() || line[0] == '#') return true;
+    size_t sp = line.find_first_of(" \t");
+    std::string cmd = line.substr(0, sp);
+    if (cmd == "host") {
+        // The whole rest is the envelope: a '#' inside JSON is no comment.
+        std::string envelope = sp == std::string::npos ? std::string() : trim(line.substr(sp));
+        if (envelope.empty()) {
+            engine::log("script: host needs an envelope");
+            ++rejected_;
+            return false;
+        }
+        host::receive(envelope);
+        return true;
+    }
+    std::istringstream in(trim(line.substr(0, line.find('#'))));
+    std::vector<std::string> args;
+    for (std::string w; in >> w;) args.push_back(w);
+    args.erase(args.begin());
+
+    std::vector<double> nums;
+    auto numbers = [&](size_t n) {
+        nums.clear();
+        if (args.size() != n) return false;
+        for (auto& a : args) {
+            double v;
+            if (!parseNumber(a, v)) return false;
+            nums.push_back(v);
+        }
+        return true;
+    };
+    static const std::pair<const char*, TouchPhase> kPhases[] = {
+        {"down", TouchPhase::Down}, {"move", TouchPhase::Move}, {"up", TouchPhase::Up}, {"cancel", TouchPhase::Cancel}};
+
+    if (cmd == "wait" && numbers(1) && nums[0] >= 0) {
+        advance(nums[0]);
+        return true;
+    }
+    if (cmd == "tap" && numbers(2)) {
+        touch(TouchPhase::Down, {float(nums[0]), float(nums[1])});
+        frame();
+        touch(TouchPhase::Up, {float(nums[0]), float(nums[1])});
+        return true;
+    }
+    for (auto& [name, phase] : kPhases) {
+        if (cmd == name && numbers(2)) {
+            touch(phase, {float(nums[0]), float(nums[1])});
+            return true;
+        }
+    }
+    if (cmd == "drag" && numbers(5) && nums[4] >= 1 && nums[4] == std::floor(nums[4])) {
+        engine::Vec2 a{float(nums[0]), float(nums[1])}, b{float(nums[2]), float(nums[3])};
+        int n = static_cast<int>(nums[4]);
+        touch(TouchPhase::Down, a);
+        for (int i = 1; i <= n; ++i) {
+            frame();
+            touch(TouchPhase::Move, a + (b - a) * (float(i) / float(n)));
+        }
+        frame();
+        touch(TouchPhase::Up, b);
+        return true;
+    }
+    if (cmd == "key" && args.size() == 1) {
+        if (args[0] == "back") key(engine::KeyCode::Back);
+        else if (args[0] == "escape") key(engine::KeyCode::Escape);
+        else if (args[0] == "backspace") key(engine::KeyCode::Backspace);
+        else args.clear();
+        if (!args.empty()) return true;
+    }
+    if (cmd == "background" && args.empty()) {
+        background();
+        return true;
+    }
+    if (cmd == "foreground" && args.empty()) {
+        foreground();
+        return true;
+    }
+    if (cmd == "capture" && args.size() == 1) {
+        capture(args[0]);
+        return true;
+    }
+    engine::log("script: cannot run \"%s\"", line.c_str());
+    ++rejected_;
+    return false;
+}
+
+void GameRunner::runScript(std::istream& in) {
+    for (std::string line; !ended() && std::getline(in, line);) runLine(line);
+}
+
+int GameRunner::finish() {
+    engine::Settings::instance().flush();
+    int status = ended() ? Director::instance().exitStatus() : rejected_ ? 2 : 0;
+    engine::Trace::instance().record("exit", {engine::TraceField::integer("status", status)});
+    if (traceOut_) std::fflush(traceOut_);
+    return status;
+}
+
+} // namespace shell
