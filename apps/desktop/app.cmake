@@ -1,0 +1,8 @@
+if(HOTEL_BUILD_DESKTOP AND TARGET PkgConfig::SDL2)
+  add_executable(hotel-desktop ${CMAKE_SOURCE_DIR}/apps/desktop/main.cpp)
+  target_link_libraries(hotel-desktop PRIVATE hotel_game PkgConfig::SDL2)
+  if(TARGET hotel_engine_sdl)
+    target_link_libraries(hotel-desktop PRIVATE hotel_engine_sdl)
+    target_compile_definitions(hotel-desktop PRIVATE HOTEL_HAVE_SDL_AUDIO)
+  endif()
+endif()
