@@ -8,6 +8,7 @@
 #include "engine/texture.h"
 #include "engine/trace.h"
 #include "game/frontend/Policy.h"
+#include "game/promotion/Promotion.h"
 #include "game/shell/SceneList.h"
 #include "host/bridge.h"
 #include <algorithm>
@@ -149,7 +150,7 @@ bool GameRunner::launch(std::string& error, std::unique_ptr<engine::AudioBackend
     engine::Settings::instance().open(writable_);
     engine::rng().seed(opts_.seed);
     engine::Audio::instance().setBackend(audio ? std::move(audio) : engine::makeRecordingAudio());
-    // Promotion::setServerBase(opts_.promoServer) once the promotion module is in.
+    if (!opts_.promoServer.empty()) Promotion::setServerBase(opts_.promoServer);
 
     AppDelegate::initGLContextAttrs();
     app_.framePixels = opts_.screen;
