@@ -20,7 +20,7 @@ public:
     void pause() { playing_ = false; }
     void resume() { playing_ = true; }
     int getCurrentFrame() const { return current_; }
-    int getDuration() const { return lastFrame_; }
+    int getEndFrame() const { return lastFrame_; }   // the file's "duration", in frames
     bool hasAnimation(const std::string& name) const;
     const std::vector<AnimationInfo>& animations() const { return anims_; }
     void setLastFrameCallback(std::function<void()> fn) { onLast_ = std::move(fn); }
