@@ -2,6 +2,7 @@
 // enabled item, shows the selected image while held, and calls back when the
 // touch ends on that item. A disabled menu or item does nothing.
 #pragma once
+#include "engine/event.h"
 #include "engine/sprite.h"
 #include <functional>
 #include <initializer_list>
@@ -18,7 +19,7 @@ public:
     virtual void selected() { selected_ = true; }
     virtual void unselected() { selected_ = false; }
     bool isSelected() const { return selected_; }
-    void activate();    // runs the callback when enabled
+    void activate();    // runs the callback when enabled (the item stays alive through it)
 protected:
     Callback cb_;
     bool enabled_ = true;
@@ -52,8 +53,10 @@ public:
     bool init() override;
 private:
     MenuItem* itemAt(Vec2 world) const;
+    bool claims() const;
     bool enabled_ = true;
-    MenuItem* active_ = nullptr;
+    WeakRef<MenuItem> active_;   // the held item; may be removed while the finger is down
+    RefPtr<TouchListener> listener_;
 };
 
 } // namespace engine

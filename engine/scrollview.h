@@ -1,5 +1,9 @@
 // A horizontal scroll view: a window of visible size onto an inner container.
-// The finger drags the container; timed scrolls go to either end with deceleration.
+// The finger drags the container (the touch is not swallowed, so menus on the
+// container still get their taps); timed scrolls go to either end with
+// deceleration. The scrolls are actions on the view itself: stopping the
+// view's actions halts them. No bounce, no inertia, no clipping: the view is
+// meant to fill the screen.
 #pragma once
 #include "engine/node.h"
 #include "engine/event.h"
@@ -22,10 +26,15 @@ public:
     void jumpToRight();
     float getScrollX() const;      // container x position (0 at left end, negative further right)
     void setBounceEnabled(bool) {}
+    void onEnter() override;
+    // Internal: the scroll actions move the container through this.
+    void setScrollX(float x);
 private:
+    float minScrollX() const;
+    void scrollTo(float x, float seconds, bool attenuated);
     Node* container_ = nullptr;
     bool touchEnabled_ = true;
-    struct Drag;
+    RefPtr<TouchListener> listener_;
 };
 
 } // namespace engine
