@@ -12,24 +12,31 @@ public:
     static Files& instance();
     void setResourceRoot(const std::string& dir);      // default: $HOTEL_ASSETS or the build's assets dir
     const std::string& resourceRoot() const { return root_; }
-    void addSearchPath(const std::string& relOrAbs);   // appended after the root
+    void addSearchPath(const std::string& relOrAbs);   // appended after the root; relative ones are under it
     void setSearchPaths(const std::vector<std::string>& paths);
     const std::vector<std::string>& searchPaths() const { return search_; }
     // Absolute path of an asset: the path itself if absolute and present, else
     // root/path, then root/search/path for each search path. Empty when not found.
+    // Only regular files count.
     std::string fullPathFor(const std::string& path) const;
     bool exists(const std::string& path) const { return !fullPathFor(path).empty(); }
     static bool isAbsolute(const std::string& path);
     static bool fileExists(const std::string& absPath);
 
     void setWritablePath(const std::string& dir);      // created if missing
-    // Always ends with '/'.
+    // Always ends with '/'. Until set: "$TMPDIR/hotel-writable/" (not created).
     const std::string& writablePath() const { return writable_; }
 
     std::optional<std::string> readText(const std::string& path) const;   // resolves path
     std::optional<std::vector<unsigned char>> readBytes(const std::string& path) const;
-    // Atomic: writes a temporary file beside `absPath`, flushes, renames.
+    static std::optional<std::string> readFile(const std::string& path);   // as given, not resolved
+    // Atomic: writes a temporary file beside `absPath` ("<name>.tmp-XXXXXX"),
+    // fsyncs it, renames it over `absPath` and fsyncs the directory. On failure
+    // nothing is left behind and errno tells why.
     static bool writeFileAtomic(const std::string& absPath, const void* data, size_t len);
+    // Deletes temporary files of writeFileAtomic(absPath) left by a killed process.
+    static void removeStaleTemps(const std::string& absPath);
+    static constexpr const char* kTempSuffix = ".tmp-";
 
 private:
     Files();

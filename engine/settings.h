@@ -2,6 +2,17 @@
 // the next read at once and reach the disk at most once per frame (flush()),
 // when the app goes to the background and when the main loop ends. The file
 // is replaced atomically (temporary file, fsync, rename): never torn.
+//
+// Each key holds one value of the type last written. Reading it as another
+// type converts between bool, int and float as a platform store would
+// (nonzero is true, true is 1, a float is truncated toward zero and clamped to
+// the int range); text and numbers never convert: the default is returned.
+//
+// "<dir>/settings.json" is one flat JSON object whose value types are the
+// keys' types (true/false, integer, real with a decimal point, string).
+// Text that is not valid UTF-8 is kept as is in memory and stored with each
+// bad byte as U+FFFD. Every write records a trace "setting" event, even when
+// the value is unchanged.
 #pragma once
 #include <string>
 
@@ -10,7 +21,8 @@ namespace engine {
 class Settings {
 public:
     static Settings& instance();
-    // Loads "<dir>/settings.json"; a missing or corrupt file starts empty (one log line).
+    // Loads "<dir>/settings.json"; a corrupt file starts empty (one log line);
+    // a missing one starts empty silently (first launch).
     void open(const std::string& writableDir);
     void close();      // flushes and forgets (tests: simulate a relaunch)
 
@@ -20,14 +32,18 @@ public:
     std::string getString(const std::string& key, const std::string& def = "") const;
     void setBool(const std::string& key, bool v);
     void setInt(const std::string& key, int v);
-    void setFloat(const std::string& key, float v);
+    void setFloat(const std::string& key, float v);     // not finite: refused (one log line)
     void setString(const std::string& key, const std::string& v);
     bool has(const std::string& key) const;
 
-    // Writes pending changes now (the director calls it once per frame).
+    // Writes pending changes now (the director calls it once per frame). A
+    // failed write logs once until a write succeeds again; the store keeps
+    // working in memory and the next change retries.
     void flush();
     bool dirty() const;
     std::string filePath() const;
+    // Files written since open() (diagnostics and tests).
+    unsigned long fileWrites() const;
 
 private:
     Settings();

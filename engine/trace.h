@@ -44,7 +44,13 @@ private:
     int nextId_ = 1;
 };
 
-std::string jsonQuote(const std::string& s);   // ASCII-escaped JSON string literal
+// ASCII-escaped JSON string literal: control and non-ASCII characters as
+// \uXXXX (surrogate pairs above U+FFFF), each malformed UTF-8 byte as \uFFFD.
+std::string jsonQuote(const std::string& s);
+std::string validUtf8(const std::string& s);   // each malformed byte becomes U+FFFD
+// Shortest text that reads back as the same value; "null" when not finite.
+std::string jsonNumber(double v);
+std::string jsonNumber(float v);
 
 // The debug log: standard error and the trace ("log" event). printf formats.
 void log(const char* fmt, ...) __attribute__((format(printf, 1, 2)));

@@ -6,8 +6,10 @@
 #include <string>
 
 namespace engine {
+// False only for an empty URL.
 bool openURL(const std::string& url);
 // The desktop runner may install a handler (e.g. to open http(s) links); the
-// handler receives only http:// and https:// addresses.
+// handler receives only http:// and https:// addresses without spaces or
+// control characters.
 void setUrlHandler(std::function<void(const std::string&)> h);
 }

@@ -1,0 +1,144 @@
+#include "engine/files.h"
+#include "engine/trace.h"
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace engine {
+
+namespace {
+
+std::string withSlash(std::string dir) {
+    if (!dir.empty() && dir.back() != '/') dir += '/';
+    return dir;
+}
+
+std::string parentDir(const std::string& path) {
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool writeAll(int fd, const void* data, size_t len) {
+    const char* p = static_cast<const char*>(data);
+    while (len > 0) {
+        ssize_t n = ::write(fd, p, len);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        p += n;
+        len -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+template <class Out>
+std::optional<Out> readWhole(const std::string& absPath) {
+    if (absPath.empty()) return std::nullopt;
+    FILE* f = std::fopen(absPath.c_str(), "rb");
+    if (!f) return std::nullopt;
+    Out out;
+    char buf[16384];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.insert(out.end(), buf, buf + n);
+    bool ok = !std::ferror(f);
+    std::fclose(f);
+    if (!ok) return std::nullopt;
+    return out;
+}
+
+} // namespace
+
+Files& Files::instance() { static Files f; return f; }
+
+Files::Files() {
+    const char* env = std::getenv("HOTEL_ASSETS");
+    setResourceRoot(env && *env ? env : HOTEL_ASSETS_DIR);
+    // Programs set their own; this one is only a fallback and is not created here.
+    const char* tmp = std::getenv("TMPDIR");
+    writable_ = withSlash(tmp && *tmp ? tmp : "/tmp") + "hotel-writable/";
+}
+
+void Files::setResourceRoot(const std::string& dir) { root_ = withSlash(dir); }
+
+void Files::addSearchPath(const std::string& relOrAbs) { search_.push_back(withSlash(relOrAbs)); }
+
+void Files::setSearchPaths(const std::vector<std::string>& paths) {
+    search_.clear();
+    for (const auto& p : paths) addSearchPath(p);
+}
+
+bool Files::isAbsolute(const std::string& path) { return !path.empty() && path[0] == '/'; }
+
+bool Files::fileExists(const std::string& absPath) {
+    struct stat st;
+    return !absPath.empty() && ::stat(absPath.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string Files::fullPathFor(const std::string& path) const {
+    if (path.empty()) return {};
+    if (isAbsolute(path)) return fileExists(path) ? path : std::string();
+    std::string p = root_ + path;
+    if (fileExists(p)) return p;
+    for (const auto& s : search_) {
+        p = (isAbsolute(s) ? s : root_ + s) + path;
+        if (fileExists(p)) return p;
+    }
+    return {};
+}
+
+void Files::setWritablePath(const std::string& dir) {
+    writable_ = withSlash(dir);
+    std::error_code ec;
+    std::filesystem::create_directories(writable_, ec);
+    if (ec) log("files: cannot create writable directory %s: %s", writable_.c_str(), ec.message().c_str());
+}
+
+std::optional<std::string> Files::readText(const std::string& path) const {
+    return readWhole<std::string>(fullPathFor(path));
+}
+
+std::optional<std::vector<unsigned char>> Files::readBytes(const std::string& path) const {
+    return readWhole<std::vector<unsigned char>>(fullPathFor(path));
+}
+
+std::optional<std::string> Files::readFile(const std::string& path) { return readWhole<std::string>(path); }
+
+bool Files::writeFileAtomic(const std::string& absPath, const void* data, size_t len) {
+    std::string tmp = absPath + kTempSuffix + "XXXXXX";
+    int fd = ::mkstemp(tmp.data());
+    if (fd < 0) return false;
+    bool ok = ::fchmod(fd, 0644) == 0 && writeAll(fd, data, len) && ::fsync(fd) == 0;
+    int err = ok ? 0 : errno;
+    if (::close(fd) != 0 && ok) { ok = false; err = errno; }
+    if (ok && ::rename(tmp.c_str(), absPath.c_str()) != 0) { ok = false; err = errno; }
+    if (!ok) {
+        ::unlink(tmp.c_str());
+        errno = err;
+        return false;
+    }
+    // The rename itself must reach the disk too.
+    int dfd = ::open(parentDir(absPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+    return true;
+}
+
+void Files::removeStaleTemps(const std::string& absPath) {
+    std::string dir = parentDir(absPath);
+    std::string prefix = absPath.substr(absPath.rfind('/') + 1) + kTempSuffix;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(dir, ec)) {
+        std::string name = e.path().filename().string();
+        if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0)
+            std::filesystem::remove(e.path(), ec);
+    }
+}
+
+} // namespace engine

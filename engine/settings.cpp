@@ -1,0 +1,204 @@
+#include "engine/settings.h"
+#include "engine/files.h"
+#include "engine/trace.h"
+#include <jansson.h>
+#include <cerrno>
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <optional>
+#include <variant>
+
+namespace engine {
+
+namespace {
+
+using Value = std::variant<bool, int, float, std::string>;
+
+const char* typeName(const Value& v) {
+    static const char* names[] = {"bool", "int", "float", "string"};
+    return names[v.index()];
+}
+
+std::string traceValue(const Value& v) {
+    switch (v.index()) {
+    case 0: return std::get<bool>(v) ? "true" : "false";
+    case 1: return std::to_string(std::get<int>(v));
+    case 2: return jsonNumber(std::get<float>(v));
+    default: return jsonQuote(std::get<std::string>(v));
+    }
+}
+
+json_t* toJson(const Value& v) {
+    switch (v.index()) {
+    case 0: return json_boolean(std::get<bool>(v));
+    case 1: return json_integer(std::get<int>(v));
+    case 2: return json_real(std::get<float>(v));
+    default: {
+        std::string s = validUtf8(std::get<std::string>(v));
+        return json_stringn(s.data(), s.size());
+    }
+    }
+}
+
+// False when the value is not one this store writes.
+bool fromJson(json_t* j, Value& out) {
+    switch (json_typeof(j)) {
+    case JSON_TRUE: out = true; return true;
+    case JSON_FALSE: out = false; return true;
+    case JSON_INTEGER: {
+        json_int_t i = json_integer_value(j);
+        if (i < INT32_MIN || i > INT32_MAX) return false;
+        out = static_cast<int>(i);
+        return true;
+    }
+    case JSON_REAL: {
+        double d = json_real_value(j);
+        if (!std::isfinite(static_cast<float>(d))) return false;
+        out = static_cast<float>(d);
+        return true;
+    }
+    case JSON_STRING: out = std::string(json_string_value(j), json_string_length(j)); return true;
+    default: return false;
+    }
+}
+
+std::optional<double> asNumber(const Value& v) {
+    switch (v.index()) {
+    case 0: return std::get<bool>(v) ? 1.0 : 0.0;
+    case 1: return std::get<int>(v);
+    case 2: return std::get<float>(v);
+    default: return std::nullopt;
+    }
+}
+
+} // namespace
+
+struct Settings::Impl {
+    std::string path;                 // empty while closed
+    std::map<std::string, Value> values;
+    bool dirty = false;
+    bool writeFailed = false;         // logged once until a write succeeds
+    unsigned long writes = 0;
+
+    const Value* find(const std::string& key) const {
+        auto it = values.find(key);
+        return it == values.end() ? nullptr : &it->second;
+    }
+
+    void set(const std::string& key, Value v) {
+        Trace::instance().record("setting", {TraceField::str("key", key), TraceField::str("type", typeName(v)),
+                                             TraceField::raw("value", traceValue(v))});
+        values[key] = std::move(v);
+        dirty = true;
+    }
+
+    void load() {
+        values.clear();
+        auto text = Files::readFile(path);
+        if (!text) return;
+        json_error_t err;
+        json_t* root = json_loadb(text->data(), text->size(), 0, &err);
+        bool ok = json_is_object(root);
+        const char* key;
+        json_t* j;
+        if (ok) {
+            json_object_foreach(root, key, j) {
+                Value v;
+                if (!(ok = fromJson(j, v))) break;
+                values.emplace(key, std::move(v));
+            }
+        }
+        json_decref(root);
+        if (!ok) {
+            values.clear();
+            log("settings: %s is corrupt, starting empty", path.c_str());
+        }
+    }
+
+    void write() {
+        json_t* root = json_object();
+        for (const auto& [k, v] : values) json_object_set_new(root, validUtf8(k).c_str(), toJson(v));
+        char* text = json_dumps(root, JSON_INDENT(1) | JSON_SORT_KEYS | JSON_REAL_PRECISION(9));
+        json_decref(root);
+        bool ok = text && Files::writeFileAtomic(path, text, std::strlen(text));
+        int err = errno;
+        std::free(text);
+        dirty = false;
+        if (ok) {
+            ++writes;
+            writeFailed = false;
+        } else if (!writeFailed) {
+            writeFailed = true;
+            log("settings: cannot write %s (%s), keeping settings in memory", path.c_str(), std::strerror(err));
+        }
+    }
+};
+
+Settings& Settings::instance() { static Settings s; return s; }
+Settings::Settings() : impl_(new Impl) {}
+Settings::~Settings() { delete impl_; }
+
+void Settings::open(const std::string& writableDir) {
+    close();
+    std::string dir = writableDir.empty() ? "." : writableDir;
+    if (dir.back() != '/') dir += '/';
+    impl_->path = dir + "settings.json";
+    Files::removeStaleTemps(impl_->path);
+    impl_->load();
+}
+
+void Settings::close() {
+    flush();
+    *impl_ = Impl{};
+}
+
+bool Settings::getBool(const std::string& key, bool def) const {
+    const Value* v = impl_->find(key);
+    auto n = v ? asNumber(*v) : std::nullopt;
+    return n ? *n != 0 : def;
+}
+
+int Settings::getInt(const std::string& key, int def) const {
+    const Value* v = impl_->find(key);
+    auto n = v ? asNumber(*v) : std::nullopt;
+    if (!n) return def;
+    return static_cast<int>(std::clamp(std::trunc(*n), double(INT32_MIN), double(INT32_MAX)));
+}
+
+float Settings::getFloat(const std::string& key, float def) const {
+    const Value* v = impl_->find(key);
+    auto n = v ? asNumber(*v) : std::nullopt;
+    return n ? static_cast<float>(*n) : def;
+}
+
+std::string Settings::getString(const std::string& key, const std::string& def) const {
+    const Value* v = impl_->find(key);
+    return v && v->index() == 3 ? std::get<std::string>(*v) : def;
+}
+
+void Settings::setBool(const std::string& key, bool v) { impl_->set(key, v); }
+void Settings::setInt(const std::string& key, int v) { impl_->set(key, v); }
+void Settings::setString(const std::string& key, const std::string& v) { impl_->set(key, v); }
+
+void Settings::setFloat(const std::string& key, float v) {
+    if (!std::isfinite(v)) {
+        log("settings: %s: refusing a value that is not a finite number", key.c_str());
+        return;
+    }
+    impl_->set(key, v);
+}
+
+bool Settings::has(const std::string& key) const { return impl_->find(key) != nullptr; }
+
+void Settings::flush() {
+    if (impl_->dirty && !impl_->path.empty()) impl_->write();
+}
+
+bool Settings::dirty() const { return impl_->dirty; }
+std::string Settings::filePath() const { return impl_->path; }
+unsigned long Settings::fileWrites() const { return impl_->writes; }
+
+} // namespace engine
