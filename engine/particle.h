@@ -1,6 +1,9 @@
 // Particle systems from our ".plist" particle descriptions (docs/formats.md)
 // and the programmatic explosion emitter. Simulation steps with the frame
-// (a scheduled update), seeded from the engine's random source.
+// (a scheduled update), seeded from the engine's random source. A system is
+// active as soon as it is created. Movement is "free": a particle keeps the
+// world point where it was born, so moving the emitter leaves live particles
+// where they are.
 #pragma once
 #include "engine/sprite.h"
 #include <string>
@@ -26,6 +29,7 @@ struct ParticleConfig {
     bool additive = false;
 };
 
+// False (out untouched) when the text is not a particle description.
 bool parseParticlePlist(const std::string& text, ParticleConfig& out);
 
 class ParticleSystem : public Node {
@@ -51,7 +55,7 @@ public:
     void draw(Renderer& r, const Affine& world, float alpha) override;
 
     struct Particle {
-        Vec2 pos, start, dir;
+        Vec2 pos, start, dir;     // pos: offset from `start`, the world point of birth
         float radial = 0, tangential = 0;
         Color4F color, deltaColor;
         float size = 0, deltaSize = 0, rotation = 0, deltaRotation = 0;
@@ -66,7 +70,8 @@ private:
     std::vector<Particle> particles_;
     bool active_ = false;
     bool autoRemove_ = false;
-    float elapsed_ = 0, emitCounter_ = 0;
+    bool removing_ = false;
+    double elapsed_ = 0, emitCounter_ = 0;   // seconds emitting; particles owed
 };
 
 } // namespace engine
