@@ -1,0 +1,175 @@
+// The runner behind hotel-driver: script lines turned into input on the
+// virtual clock, the program's options, and reproducible traces.
+#include "engine/event.h"
+#include "engine/texture.h"
+#include "game/shell/GameRunner.h"
+#include "shell_fixture.h"
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+
+namespace {
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Runs the driver program; returns its exit status.
+int driver(const std::string& args) {
+    int rc = std::system((std::string(HOTEL_DRIVER) + " " + args + " 2>/dev/null").c_str());
+    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+}
+} // namespace
+
+class Script : public ::testing::Test {
+protected:
+    struct Seen {
+        char phase;
+        engine::Vec2 at;
+        uint64_t frame;
+    };
+    void SetUp() override {
+        engine::Director::resetForTests();
+        host::resetForTests();
+        engine::Files::instance().setSearchPaths({});
+    }
+    void TearDown() override {
+        runner.reset();
+        engine::Director::resetForTests();
+        host::resetForTests();
+    }
+    void start(engine::Size screen) {
+        shell::RunOptions o;
+        o.trace = "none";
+        o.screen = screen;
+        runner = std::make_unique<shell::GameRunner>(o);
+        std::string error;
+        ASSERT_TRUE(runner->launch(error)) << error;
+        auto* l = engine::TouchListener::create();
+        auto note = [this](char p) {
+            return [this, p](engine::Touch* t, engine::Event*) {
+                seen.push_back({p, t->getLocation(), engine::Director::instance().getFrameCount()});
+            };
+        };
+        l->onTouchBegan = [this](engine::Touch* t, engine::Event*) {
+            seen.push_back({'d', t->getLocation(), engine::Director::instance().getFrameCount()});
+            return true;
+        };
+        l->onTouchMoved = note('m');
+        l->onTouchEnded = note('u');
+        l->onTouchCancelled = note('c');
+        engine::Director::instance().getEventDispatcher().addEventListenerWithFixedPriority(l, 1);
+    }
+    std::unique_ptr<shell::GameRunner> runner;
+    std::vector<Seen> seen;
+};
+
+TEST_F(Script, TouchesArriveAtTheDesignPointsOnAnyScreen) {
+    struct Case {
+        const char* before;   // sets the scene up, not checked
+        const char* line;
+        std::vector<std::pair<char, engine::Vec2>> touches;
+        std::vector<int> frames;   // frame of each touch, counted from the line's start
+    };
+    const Case cases[] = {
+        {"", "tap 100 200", {{'d', {100, 200}}, {'u', {100, 200}}}, {0, 1}},
+        {"", "drag 0 0 300 600 3",
+         {{'d', {0, 0}}, {'m', {100, 200}}, {'m', {200, 400}}, {'m', {300, 600}}, {'u', {300, 600}}}, {0, 1, 2, 3, 4}},
+        {"", "down 10 20  # a comment", {{'d', {10, 20}}}, {0}},
+        {"down 1 1", "cancel 960 640", {{'c', {960, 640}}}, {0}},
+    };
+    for (engine::Size screen : {engine::Size(960, 640), engine::Size(1920, 1080)}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.line << " on " << screen.width << "x" << screen.height);
+            TearDown();
+            SetUp();
+            start(screen);
+            runner->runLine(c.before);
+            seen.clear();
+            uint64_t f0 = engine::Director::instance().getFrameCount();
+            EXPECT_TRUE(runner->runLine(c.line));
+            ASSERT_EQ(seen.size(), c.touches.size());
+            for (size_t i = 0; i < seen.size(); ++i) {
+                EXPECT_EQ(seen[i].phase, c.touches[i].first);
+                EXPECT_NEAR(seen[i].at.x, c.touches[i].second.x, 0.01f);
+                EXPECT_NEAR(seen[i].at.y, c.touches[i].second.y, 0.01f);
+                EXPECT_EQ(seen[i].frame - f0, uint64_t(c.frames[i]));
+            }
+        }
+    }
+}
+
+TEST_F(Script, WaitAdvancesWholeFramesAndBadLinesChangeNothing) {
+    start({960, 640});
+    auto& d = engine::Director::instance();
+    EXPECT_TRUE(runner->runLine("wait 0.5"));
+    EXPECT_EQ(d.getFrameCount(), 30u);
+    EXPECT_TRUE(runner->runLine("   # only a comment"));
+    EXPECT_TRUE(runner->runLine(""));
+    for (const char* bad : {"wait", "wait -1", "wait x", "tap 1", "tap 1 2 3", "drag 0 0 1 1 0", "key home", "jump 1 2",
+                            "host", "background now"}) {
+        EXPECT_FALSE(runner->runLine(bad)) << bad;
+    }
+    EXPECT_EQ(d.getFrameCount(), 30u);
+    EXPECT_TRUE(seen.empty());
+    EXPECT_EQ(runner->finish(), 2);   // a rejected line fails the run
+}
+
+TEST(Driver, SameScriptAndSeedGiveTheSameTraceByteForByte) {
+    std::string base = std::string(HOTEL_BINARY_DIR) + "/shell-determinism";
+    std::filesystem::remove_all(base);
+    std::filesystem::create_directories(base);
+    std::string script = base + "/play.script";
+    std::ofstream(script) << "# launch, splash, a few touches and host messages\n"
+                             "wait 0.5\n"
+                             "tap 480 320\n"
+                             "host {\"calling_method_name\":\"returnFromBanner\",\"calling_method_params\":{\"bundleid\":\"90\"}}\n"
+                             "host not json\n"
+                             "drag 100 100 800 500 5\n"
+                             "key back\n"
+                             "background\n"
+                             "wait 1\n"
+                             "foreground\n"
+                             "wait 2\n"
+                             "capture " + base + "/shot.png\n";
+    std::string traces[2];
+    for (int run = 0; run < 2; ++run) {
+        std::filesystem::remove_all(base + "/w");
+        std::string trace = base + "/trace" + std::to_string(run) + ".jsonl";
+        ASSERT_EQ(driver("--writable " + base + "/w --seed 7 --script " + script + " --trace " + trace), 0);
+        traces[run] = readFile(trace);
+    }
+    EXPECT_EQ(traces[0], traces[1]);
+    EXPECT_EQ(traces[0].rfind("{\"t\":0.000,", 0), 0u);
+    EXPECT_NE(traces[0].find("{\"t\":0.000,\"ev\":\"scene\",\"name\":\"Policy\"}"), std::string::npos);
+    EXPECT_NE(traces[0].find("\"ev\":\"exit\",\"status\":0}\n"), std::string::npos);
+    std::filesystem::remove_all(base);
+}
+
+TEST(Driver, StartScreenAndCaptureOptions) {
+    std::string base = std::string(HOTEL_BINARY_DIR) + "/shell-options";
+    std::filesystem::remove_all(base);
+    std::filesystem::create_directories(base);
+    std::string script = base + "/s.script";
+    std::ofstream(script) << "wait 0.1\ncapture " << base << "/out/frame.png\n";
+    std::string trace = base + "/t.jsonl";
+    ASSERT_EQ(driver("--start Splash --screen 1920x1080 --script " + script + " --trace " + trace), 0);
+    std::string text = readFile(trace);
+    EXPECT_EQ(text.find("\"name\":\"Policy\""), std::string::npos);
+    EXPECT_NE(text.find("{\"t\":0.000,\"ev\":\"scene\",\"name\":\"Splash\"}"), std::string::npos);
+    // Started elsewhere, the run still begins from the launch defaults.
+    EXPECT_NE(text.find("\"key\":\"totalCoins\",\"type\":\"int\",\"value\":20"), std::string::npos);
+    auto png = readFile(base + "/out/frame.png");
+    int w = 0, h = 0;
+    std::vector<uint8_t> px;
+    ASSERT_TRUE(engine::decodePng(reinterpret_cast<const uint8_t*>(png.data()), png.size(), w, h, px, "frame"));
+    EXPECT_EQ(w, 1920);
+    EXPECT_EQ(h, 1080);
+
+    EXPECT_EQ(driver("--start NoSuchScene --script " + script), 2);
+    EXPECT_EQ(driver("--screen 0x5 --script " + script), 2);
+    EXPECT_EQ(driver("--seed"), 2);
+    std::filesystem::remove_all(base);
+}
