@@ -1,0 +1,152 @@
+package net.vizuvuduvizudovare.Marivelle;
+
+import java.io.BufferedReader;
+import java.io.IOException;
+import java.io.InputStreamReader;
+import java.nio.charset.StandardCharsets;
+import java.nio.file.Files;
+import java.nio.file.Paths;
+import java.util.ArrayList;
+import java.util.List;
+import java.util.regex.Matcher;
+import java.util.regex.Pattern;
+
+// Stand-in for the host activity: loads libhotel, runs the game on the virtual
+// clock through the headless driver's script language, and answers the game's
+// requests the way the real host would. `host JSON` lines go in through
+// CPPNativeCallHandler, like every answer.
+//
+//   java -Djava.library.path=BUILD -cp BUILD/java net.vizuvuduvizudovare.Marivelle.DesktopHost
+//        [--script FILE] [--banner-px N] [--no-answers] [driver options...]
+public final class DesktopHost implements AndroidNDKHelper.Listener {
+    static final double BANNER_DELAY = 0.5;        // "loadAdMobBanner" -> banner height report
+    static final double INTERSTITIAL_DELAY = 3.0;  // "loadAdMobInterstitial" -> "onCloseReturn"
+
+    private static final Pattern NAME = Pattern.compile("^\\{\"calling_method_name\":\"([^\"\\\\]*)\"");
+
+    private static final class Answer {
+        final double due;
+        final String envelope;
+        Answer(double due, String envelope) { this.due = due; this.envelope = envelope; }
+    }
+
+    private final int bannerPx;
+    private final boolean answers;
+    private final List<Answer> pending = new ArrayList<>();
+    private final List<String> received = new ArrayList<>();
+
+    public DesktopHost(int bannerPx, boolean answers) {
+        this.bannerPx = bannerPx;
+        this.answers = answers;
+    }
+
+    // Every envelope the game has sent, in order.
+    public List<String> received() { return received; }
+
+    public static void loadLibrary() { System.loadLibrary("hotel"); }
+
+    public boolean start(String[] driverArgs) {
+        AndroidNDKHelper.setListener(this);
+        return AndroidNDKHelper.nativeStart(driverArgs);
+    }
+
+    @Override
+    public void onMessage(String envelope) {
+        received.add(envelope);
+        if (!answers) return;
+        Matcher m = NAME.matcher(envelope);
+        if (!m.find()) return;
+        double now = AndroidNDKHelper.nativeTime();
+        switch (m.group(1)) {
+        case "loadAdMobBanner":
+            pending.add(new Answer(now + BANNER_DELAY,
+                "{\"calling_method_name\":\"returnFromBanner\",\"calling_method_params\":{\"bundleid\":\"" + bannerPx + "\"}}"));
+            break;
+        case "loadAdMobInterstitial":
+            pending.add(new Answer(now + INTERSTITIAL_DELAY, "{\"calling_method_name\":\"onCloseReturn\"}"));
+            break;
+        default:
+            break;
+        }
+    }
+
+    // Answers whose time has come, oldest first; an answer may queue others.
+    private void deliverDue() {
+        double now = AndroidNDKHelper.nativeTime() + 1e-9;
+        while (true) {
+            Answer next = null;
+            for (Answer a : pending) if (a.due <= now) { next = a; break; }
+            if (next == null) return;
+            pending.remove(next);
+            AndroidNDKHelper.CPPNativeCallHandler(next.envelope);
+        }
+    }
+
+    public boolean runLine(String raw) {
+        String line = raw.trim();
+        String[] words = line.split("\\s+", 2);
+        if (words[0].equals("host") && words.length == 2) {
+            AndroidNDKHelper.CPPNativeCallHandler(words[1].trim());
+            return true;
+        }
+        if (words[0].equals("wait") && words.length == 2) {
+            Double s = parseSeconds(words[1]);
+            if (s != null) {
+                long frames = Math.round(s * 60);
+                for (long i = 0; i < frames && !AndroidNDKHelper.nativeEnded(); ++i) {
+                    AndroidNDKHelper.nativeFrame();
+                    deliverDue();
+                }
+                return true;
+            }
+        }
+        // Everything else (and anything malformed) is the runner's to run or reject.
+        boolean ok = AndroidNDKHelper.nativeRunLine(raw);
+        deliverDue();
+        return ok;
+    }
+
+    // Plain decimals only; other spellings go to the runner, which waits without answering.
+    private static Double parseSeconds(String w) {
+        String s = w.split("#", 2)[0].trim();
+        return s.matches("\\d+(\\.\\d*)?|\\.\\d+") ? Double.valueOf(s) : null;
+    }
+
+    public void runScript(BufferedReader in) throws IOException {
+        for (String line; !AndroidNDKHelper.nativeEnded() && (line = in.readLine()) != null;) runLine(line);
+    }
+
+    public int finish() {
+        int status = AndroidNDKHelper.nativeFinish();
+        AndroidNDKHelper.setListener(null);
+        return status;
+    }
+
+    public static void main(String[] args) throws IOException {
+        String script = null;
+        int bannerPx = 100;
+        boolean answers = true;
+        List<String> driverArgs = new ArrayList<>();
+        for (int i = 0; i < args.length; ++i) {
+            if (args[i].equals("--script") && i + 1 < args.length) {
+                script = args[++i];
+            } else if (args[i].equals("--banner-px") && i + 1 < args.length) {
+                bannerPx = Integer.parseInt(args[++i]);
+            } else if (args[i].equals("--no-answers")) {
+                answers = false;
+            } else {
+                driverArgs.add(args[i]);
+            }
+        }
+        loadLibrary();
+        DesktopHost host = new DesktopHost(bannerPx, answers);
+        if (!host.start(driverArgs.toArray(new String[0]))) System.exit(2);
+        BufferedReader in = script == null || script.equals("-")
+            ? new BufferedReader(new InputStreamReader(System.in, StandardCharsets.UTF_8))
+            : Files.newBufferedReader(Paths.get(script), StandardCharsets.UTF_8);
+        try (in) {
+            host.runScript(in);
+        }
+        System.exit(host.finish());
+    }
+}

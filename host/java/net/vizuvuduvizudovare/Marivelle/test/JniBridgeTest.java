@@ -1,0 +1,99 @@
+package net.vizuvuduvizudovare.Marivelle.test;
+
+import java.util.ArrayList;
+import java.util.List;
+import net.vizuvuduvizudovare.Marivelle.AndroidNDKHelper;
+import net.vizuvuduvizudovare.Marivelle.DesktopHost;
+
+// The bridge through a real JVM: envelopes go in through CPPNativeCallHandler,
+// outbound ones must arrive in RecieveCppMessage. Exit status 1 on failure.
+public final class JniBridgeTest {
+    private static int failures = 0;
+    private static DesktopHost host;
+
+    private static void expect(String what, List<String> want) {
+        List<String> got = new ArrayList<>(host.received());
+        host.received().clear();
+        if (!got.equals(want)) {
+            ++failures;
+            System.err.println("FAIL " + what + "\n  want " + want + "\n  got  " + got);
+        }
+    }
+
+    private static void expect(String what, int got, int want) {
+        if (got != want) {
+            ++failures;
+            System.err.println("FAIL " + what + ": want " + want + ", got " + got);
+        }
+    }
+
+    private static String envelope(String name, String params) {
+        return "{\"calling_method_name\":\"" + name + "\"" + (params == null ? "" : ",\"calling_method_params\":" + params) + "}";
+    }
+
+    public static void main(String[] args) {
+        DesktopHost.loadLibrary();
+        System.loadLibrary("hotel_jniprobe");
+        host = new DesktopHost(90, true);
+        if (!host.start(new String[] {"--start", "Splash", "--screen", "1920x1080", "--trace", "none"})) {
+            System.err.println("FAIL the game did not start");
+            System.exit(1);
+        }
+        host.received().clear();
+
+        // Params in, converted, and out again; UTF-16 in, ASCII escapes out.
+        JniProbe.listen("t", "ping");
+        AndroidNDKHelper.CPPNativeCallHandler(envelope("ping", "{\"s\":\"\u00e9\uD83D\uDE00\",\"n\":3,\"b\":true}"));
+        expect("handler waits for the next update", List.of());
+        host.runLine("wait 0.017");
+        expect("handler ran with its params", List.of(envelope("heard",
+            "{\"b\":\"1\",\"from\":\"ping\",\"had_params\":\"1\",\"n\":\"3\",\"s\":\"\\u00e9\\ud83d\\ude00\"}")));
+
+        // A script's `host` line goes through the same entry.
+        host.runLine("host " + envelope("ping", null));
+        host.runLine("wait 0.017");
+        expect("host line", List.of(envelope("heard", "{\"from\":\"ping\",\"had_params\":\"0\"}")));
+
+        // The banner height report answers at once, from inside the call.
+        JniProbe.listen("bannerSel", "returnFromBanner");
+        AndroidNDKHelper.CPPNativeCallHandler(envelope("returnFromBanner", "{\"bundleid\":\"100\"}"));
+        expect("banner report", List.of(envelope("hideAd", null)));
+        expect("adData from the report", JniProbe.intSetting("adData"), 100);
+
+        // The desktop host answers "loadAdMobBanner" 0.5 s later.
+        JniProbe.send("loadAdMobBanner");
+        expect("request out", List.of(envelope("loadAdMobBanner", null)));
+        host.runLine("wait 0.45");
+        expect("no answer yet", List.of());
+        host.runLine("wait 0.1");
+        expect("answered with a banner height", List.of(envelope("hideAd", null)));
+        expect("adData from the answer", JniProbe.intSetting("adData"), 90);
+
+        // ... and "loadAdMobInterstitial" with "onCloseReturn" 3 s later.
+        JniProbe.listen("AdSelectors", "onCloseReturn");
+        JniProbe.send("loadAdMobInterstitial");
+        host.received().clear();
+        host.runLine("wait 2.9");
+        expect("interstitial still open", List.of());
+        host.runLine("wait 0.2");
+        expect("interstitial closed", List.of(envelope("heard", "{\"from\":\"onCloseReturn\",\"had_params\":\"0\"}")));
+
+        // Malformed envelopes: harmless, nothing out.
+        String[] bad = {
+            "", "not json", "[1]", "\"ping\"", "{\"calling_method_name\":5}",
+            envelope("ping", null).replace("}", ""),
+            envelope("ping\u0000", null),
+            envelope("ping\uD800", null),
+            envelope("returnFromBanner\uDC00", "{\"bundleid\":\"1\"}"),
+            null,
+        };
+        for (String b : bad) AndroidNDKHelper.CPPNativeCallHandler(b);
+        host.runLine("wait 0.1");
+        expect("malformed envelopes", List.of());
+        expect("adData untouched", JniProbe.intSetting("adData"), 90);
+
+        expect("exit status", host.finish(), 0);
+        System.err.println(failures == 0 ? "JniBridgeTest: ok" : "JniBridgeTest: " + failures + " failures");
+        System.exit(failures == 0 ? 0 : 1);
+    }
+}
