@@ -14,9 +14,11 @@ public:
     void setString(const std::string& text);
     const std::string& getString() const { return text_; }
     void setTextColor(Color4B c);
-    void setAlignment(TextAlign a) { align_ = a; }
+    // Placement of each line within the widest one.
+    void setAlignment(TextAlign a);
 private:
     void rebuild();
+    bool fontLogged_ = false;
     std::string text_, font_;
     float fontSize_ = 12;
     Color4B textColor_{255, 255, 255, 255};

@@ -1,16 +1,355 @@
 #include "engine/renderer.h"
+#include "engine/director.h"
+#include "engine/files.h"
+#include "engine/trace.h"
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+static_assert(std::endian::native == std::endian::little, "pixels are handled as little-endian RGBA words");
 
 namespace engine {
 
-Renderer::Renderer(int w, int h) : w_(w), h_(h), fb_(size_t(w) * h * 4) {}
-void Renderer::resize(int w, int h) { w_ = w; h_ = h; fb_.assign(size_t(w) * h * 4, 0); }
-void Renderer::clear(Color4B) {}
-void Renderer::renderScene(Node*, const Affine&) {}
-void Renderer::renderFrame() {}
-void Renderer::drawTexture(const Texture&, Rect, Size, const Affine&, Color3B, float, BlendMode, bool, bool) {}
-void Renderer::fillRect(Size, const Affine&, Color4B, float) {}
-Affine Renderer::designToPixels() const { return {}; }
-void captureScreen(const std::string&, std::function<void(bool, const std::string&)>) {}
-void LayerColor::draw(Renderer&, const Affine&, float) {}
+namespace {
+
+// --- pixel arithmetic on packed words (r low byte .. a high byte) ------------------
+
+constexpr uint32_t kLo = 0x00FF00FF;
+
+// Each channel times k/256, k in 0..256 (256 leaves the pixel as is).
+inline uint32_t scale(uint32_t p, uint32_t k) {
+    return ((((p & kLo) * k) >> 8) & kLo) | ((((p >> 8) & kLo) * k) & ~kLo);
+}
+
+// Premultiplied source-over.
+inline uint32_t over(uint32_t d, uint32_t s) { return s + scale(d, 256 - (s >> 24)); }
+
+// Per-channel saturating add.
+inline uint32_t addSat(uint32_t d, uint32_t s) {
+    uint32_t sum = ((d & 0x7F7F7F7F) + (s & 0x7F7F7F7F)) ^ ((d ^ s) & 0x80808080);
+    uint32_t carry = ((d & s) | ((d | s) & ~sum)) & 0x80808080;
+    return sum | ((carry >> 7) * 0xFF);
+}
+
+inline uint32_t pack(uint32_t r, uint32_t g, uint32_t b, uint32_t a) { return r | g << 8 | b << 16 | a << 24; }
+
+// Sources: how a texel becomes the colour laid down (opacity and tint folded in).
+struct Full {
+    uint32_t operator()(uint32_t s) const { return s; }
+};
+struct Faded {
+    uint32_t k;
+    uint32_t operator()(uint32_t s) const { return scale(s, k); }
+};
+struct Tinted {
+    uint32_t k, r, g, b;   // each 0..256, opacity already in r, g, b
+    uint32_t operator()(uint32_t s) const {
+        return pack(((s & 0xFF) * r) >> 8, (((s >> 8) & 0xFF) * g) >> 8, (((s >> 16) & 0xFF) * b) >> 8, ((s >> 24) * k) >> 8);
+    }
+};
+
+template <BlendMode M, class Src>
+struct Op {
+    Src src;
+    void operator()(uint32_t& d, uint32_t texel) const {
+        uint32_t s = src(texel);
+        if constexpr (M == BlendMode::Normal) {
+            uint32_t a = s >> 24;
+            if (a == 255) d = s;
+            else if (a) d = over(d, s);
+        } else if (s) {
+            d = addSat(d, s);
+        }
+    }
+};
+
+// --- mapping pixels back into the source --------------------------------------------
+
+// Double precision so long spans stay exact to well under a pixel.
+struct Map {
+    double a, b, c, d, tx, ty;
+    static Map of(const Affine& m) { return {m.a, m.b, m.c, m.d, m.tx, m.ty}; }
+    Map operator*(const Map& o) const {
+        return {a * o.a + c * o.b, b * o.a + d * o.b, a * o.c + c * o.d, b * o.c + d * o.d,
+                a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
+    }
+    bool invert(Map& out) const {
+        double det = a * d - b * c;
+        if (std::fabs(det) < 1e-12) return false;
+        double i = 1.0 / det;
+        out = {d * i, -b * i, -c * i, a * i, (c * ty - d * tx) * i, (b * tx - a * ty) * i};
+        return true;
+    }
+};
+
+// Narrows [xa, xb) to the pixel centres x where lo <= A*x + B < hi.
+bool clipAxis(double A, double B, double lo, double hi, double& xa, double& xb) {
+    if (std::fabs(A) < 1e-12) return B >= lo && B < hi;
+    double p = (lo - B) / A, q = (hi - B) / A;
+    if (A < 0) std::swap(p, q);
+    xa = std::max(xa, p);
+    xb = std::min(xb, q);
+    return xa < xb;
+}
+
+// For each framebuffer row, the run of pixels whose centres `toSrc` maps inside
+// [u0, u1) x [v0, v1). `toDst` (source content -> pixels) bounds the rows.
+template <class Fn>
+void forSpans(int W, int H, const Rect& dstBounds, const Map& toSrc, double u0, double u1, double v0, double v1, Fn&& fn) {
+    int bx0 = std::max(0, int(std::floor(dstBounds.minX())));
+    int bx1 = std::min(W, int(std::ceil(dstBounds.maxX())));
+    int by0 = std::max(0, int(std::floor(dstBounds.minY())));
+    int by1 = std::min(H, int(std::ceil(dstBounds.maxY())));
+    for (int y = by0; y < by1; ++y) {
+        double py = y + 0.5;
+        double xa = bx0, xb = bx1;
+        if (!clipAxis(toSrc.a, toSrc.c * py + toSrc.tx, u0, u1, xa, xb)) continue;
+        if (!clipAxis(toSrc.b, toSrc.d * py + toSrc.ty, v0, v1, xa, xb)) continue;
+        int x0 = std::max(bx0, int(std::ceil(xa - 0.5)));
+        int x1 = std::min(bx1, int(std::ceil(xb - 0.5)));
+        if (x0 < x1) fn(y, x0, x1);
+    }
+}
+
+Rect boundsOf(const Affine& world, Size s) { return world.applyRect(Rect(0, 0, s.width, s.height)); }
+
+// Texel lookups in 16.16 fixed point; the caller keeps every index inside the texture.
+template <class O>
+void sampleSpan(uint32_t* d, int n, const uint32_t* tex, int stride, int32_t u, int32_t v, int32_t du, int32_t dv, const O& op) {
+    if (dv == 0) {
+        const uint32_t* row = tex + size_t(v >> 16) * stride;
+        if (du == 65536) {
+            row += u >> 16;
+            for (int i = 0; i < n; ++i) op(d[i], row[i]);
+        } else {
+            for (int i = 0; i < n; ++i, u += du) op(d[i], row[u >> 16]);
+        }
+        return;
+    }
+    for (int i = 0; i < n; ++i, u += du, v += dv) op(d[i], tex[size_t(v >> 16) * stride + (u >> 16)]);
+}
+
+template <BlendMode M, class Fn>
+void withSource(uint32_t k, Color3B tint, Fn&& fn) {
+    if (!(tint == Color3B{})) {
+        auto t = [k](uint8_t c) { return ((uint32_t(c) + (c >> 7)) * k) >> 8; };
+        fn(Op<M, Tinted>{{k, t(tint.r), t(tint.g), t(tint.b)}});
+    } else if (k == 256) {
+        fn(Op<M, Full>{});
+    } else {
+        fn(Op<M, Faded>{{k}});
+    }
+}
+
+uint32_t opacityOf(float alpha) { return uint32_t(std::clamp(alpha, 0.0f, 1.0f) * 256.0f + 0.5f); }
+
+uint32_t premultiplied(Color4B c, uint32_t k) {
+    uint32_t a = (uint32_t(c.a) + (c.a >> 7)) * k >> 8;   // 0..256
+    auto ch = [a](uint8_t v) { return (uint32_t(v) * a) >> 8; };
+    return pack(ch(c.r), ch(c.g), ch(c.b), std::min(255u, (255 * a) >> 8));
+}
+
+// Captures waiting for a frame drawn after they were asked for.
+uint64_t s_framesRendered = 0;
+uint64_t s_drawOrder = 0;
+
+class Captures : public FrameService {
+public:
+    struct Request {
+        std::string path;
+        std::function<void(bool, const std::string&)> done;
+        uint64_t askedAt;
+    };
+    static Captures& instance() {
+        static Captures* c = [] {
+            auto* s = new Captures();
+            Director::instance().addService(s);
+            return s;
+        }();
+        return *c;
+    }
+    void add(Request r) { pending_.push_back(std::move(r)); }
+    bool busy() const override { return !pending_.empty(); }
+    void poll() override;
+private:
+    std::vector<Request> pending_;
+};
+
+bool writeCapture(const Renderer& r, const std::string& path) {
+    // The framebuffer is premultiplied; PNG wants straight alpha.
+    std::vector<uint8_t> px(r.pixels(), r.pixels() + size_t(r.width()) * r.height() * 4);
+    for (size_t i = 0; i < px.size(); i += 4) {
+        unsigned a = px[i + 3];
+        if (a == 255 || a == 0) continue;
+        for (int c = 0; c < 3; ++c) px[i + c] = uint8_t(std::min(255u, (px[i + c] * 255u + a / 2) / a));
+    }
+    return encodePng(path, r.width(), r.height(), px.data());
+}
+
+void Captures::poll() {
+    if (pending_.empty()) return;
+    Renderer* r = Director::instance().getRenderer();
+    std::unique_ptr<Renderer> headless;
+    if (!r) {
+        // Nothing renders in this run: draw one frame just for the capture.
+        Size px = Director::instance().getWinSizeInPixels();
+        if (px.width < 1 || px.height < 1) px = {960, 640};
+        headless = std::make_unique<Renderer>(int(px.width), int(px.height));
+        headless->renderFrame();
+        r = headless.get();
+    }
+    std::vector<Request> ready;
+    std::erase_if(pending_, [&](Request& q) {
+        if (q.askedAt >= s_framesRendered) return false;
+        ready.push_back(std::move(q));
+        return true;
+    });
+    for (Request& q : ready) {
+        bool ok = writeCapture(*r, q.path);
+        Trace::instance().record("capture", {TraceField::str("path", q.path), TraceField::boolean("ok", ok)});
+        if (q.done) q.done(ok, q.path);
+    }
+}
+
+} // namespace
+
+// --- Renderer ---------------------------------------------------------------------------
+
+Renderer::Renderer(int w, int h) { resize(w, h); }
+
+void Renderer::resize(int w, int h) {
+    w_ = std::max(w, 1);
+    h_ = std::max(h, 1);
+    fb_.assign(size_t(w_) * h_ * 4, 0);
+}
+
+uint32_t* Renderer::words() { return reinterpret_cast<uint32_t*>(fb_.data()); }
+
+void Renderer::clear(Color4B c) { std::fill_n(words(), size_t(w_) * h_, premultiplied(c, 256)); }
+
+Affine Renderer::designToPixels() const {
+    Director& dir = Director::instance();
+    Size design = dir.getWinSize();
+    if (design.width <= 0 || design.height <= 0) design = {960, 640};
+    float sx = float(w_) / design.width, sy = float(h_) / design.height;
+    if (View* v = dir.getView(); v && v->getFrameSize().width > 0 && v->getFrameSize().height > 0) {
+        sx = v->getScaleX() * float(w_) / v->getFrameSize().width;
+        sy = v->getScaleY() * float(h_) / v->getFrameSize().height;
+    }
+    // Centred, for the policies that keep the aspect ratio.
+    float ox = (float(w_) - design.width * sx) / 2, oy = (float(h_) - design.height * sy) / 2;
+    return {sx, 0, 0, -sy, ox, float(h_) - oy};
+}
+
+void Renderer::collect(Node* n, const Affine& parentWorld, float inherited) {
+    if (!n->isVisible()) return;
+    Affine world = parentWorld * n->getNodeToParentTransform();
+    float alpha = float(n->getOpacity()) / 255.0f * inherited;
+    float passed = n->isCascadeOpacityEnabled() ? alpha : 1.0f;
+    const std::vector<Node*>& kids = n->getChildren();
+    size_t i = 0;
+    for (; i < kids.size() && kids[i]->getLocalZOrder() < 0; ++i) collect(kids[i], world, passed);
+    items_.push_back({n, world, alpha});
+    for (; i < kids.size(); ++i) collect(kids[i], world, passed);
+}
+
+void Renderer::renderScene(Node* root, const Affine& designToPixels) {
+    if (!root) return;
+    items_.clear();
+    collect(root, designToPixels, 1.0f);
+    std::stable_sort(items_.begin(), items_.end(),
+                     [](const Item& a, const Item& b) { return a.node->getGlobalZOrder() < b.node->getGlobalZOrder(); });
+    for (const Item& it : items_) {
+        it.node->setDrawOrder(++s_drawOrder);
+        it.node->draw(*this, it.world, it.alpha);
+    }
+    items_.clear();
+}
+
+void Renderer::renderFrame() {
+    clear({0, 0, 0, 255});
+    Director& dir = Director::instance();
+    Node* scene = dir.sceneToDraw();
+    if (!scene) scene = dir.getRunningScene();
+    renderScene(scene, designToPixels());
+    float black = dir.fadeBlackAlpha();
+    if (black >= 0) fillRect(Size(float(w_), float(h_)), Affine::identity(), {0, 0, 0, 255}, black);
+    ++s_framesRendered;
+}
+
+void Renderer::drawTexture(const Texture& tex, Rect src, Size dst, const Affine& world, Color3B tint, float alpha,
+                           BlendMode mode, bool flipX, bool flipY) {
+    uint32_t k = opacityOf(alpha);
+    if (tex.empty() || k == 0 || dst.width <= 0 || dst.height <= 0 || src.size.width <= 0 || src.size.height <= 0) return;
+    // Content space -> texels (texel rows run downwards, content y upwards).
+    double sx = src.size.width / dst.width, sy = src.size.height / dst.height;
+    Map toTexel{flipX ? -sx : sx, 0, 0, flipY ? sy : -sy,
+                flipX ? src.maxX() : src.minX(), flipY ? src.minY() : src.maxY()};
+    Map inv;
+    if (!Map::of(world).invert(inv)) return;
+    Map toSrc = toTexel * inv;
+    // Sub-pixel sprites would overflow the fixed-point steps; nothing of them shows anyway.
+    if (std::fabs(toSrc.a) > 16384 || std::fabs(toSrc.b) > 16384) return;
+
+    const int tw = tex.width(), th = tex.height();
+    double u0 = std::max<double>(src.minX(), 0), u1 = std::min<double>(src.maxX(), tw);
+    double v0 = std::max<double>(src.minY(), 0), v1 = std::min<double>(src.maxY(), th);
+    if (u0 >= u1 || v0 >= v1) return;
+    const int64_t iu0 = int64_t(std::floor(u0)), iu1 = int64_t(std::ceil(u1));
+    const int64_t iv0 = int64_t(std::floor(v0)), iv1 = int64_t(std::ceil(v1));
+    const int32_t du = int32_t(std::lround(toSrc.a * 65536)), dv = int32_t(std::lround(toSrc.b * 65536));
+    const auto* texels = reinterpret_cast<const uint32_t*>(tex.pixels());
+    uint32_t* fb = words();
+    const bool copyRows = mode == BlendMode::Normal && k == 256 && tint == Color3B{} && tex.opaque() && du == 65536 && dv == 0;
+
+    auto run = [&](const auto& op) {
+        forSpans(w_, h_, boundsOf(world, dst), toSrc, u0, u1, v0, v1, [&](int y, int x0, int x1) {
+            double px = x0 + 0.5, py = y + 0.5;
+            int64_t u = int64_t(std::floor((toSrc.a * px + toSrc.c * py + toSrc.tx) * 65536));
+            int64_t v = int64_t(std::floor((toSrc.b * px + toSrc.d * py + toSrc.ty) * 65536));
+            int n = x1 - x0;
+            // Rounding can leave an end pixel a hair outside the source; trim it, so
+            // every lookup in between (the steps are linear) is inside too.
+            auto inside = [&](int i) {
+                int64_t tu = (u + int64_t(i) * du) >> 16, tv = (v + int64_t(i) * dv) >> 16;
+                return tu >= iu0 && tu < iu1 && tv >= iv0 && tv < iv1;
+            };
+            while (n > 0 && !inside(0)) { u += du; v += dv; ++x0; --n; }
+            while (n > 0 && !inside(n - 1)) --n;
+            if (n <= 0) return;
+            uint32_t* d = fb + size_t(y) * w_ + x0;
+            if (copyRows)
+                std::memcpy(d, texels + size_t(v >> 16) * tw + (u >> 16), size_t(n) * 4);
+            else
+                sampleSpan(d, n, texels, tw, int32_t(u), int32_t(v), du, dv, op);
+        });
+    };
+    if (mode == BlendMode::Additive) withSource<BlendMode::Additive>(k, tint, run);
+    else withSource<BlendMode::Normal>(k, tint, run);
+}
+
+void Renderer::fillRect(Size dst, const Affine& world, Color4B c, float alpha) {
+    uint32_t s = premultiplied(c, opacityOf(alpha));
+    if (s == 0 || dst.width <= 0 || dst.height <= 0) return;
+    Map inv;
+    if (!Map::of(world).invert(inv)) return;
+    uint32_t* fb = words();
+    Op<BlendMode::Normal, Full> op;
+    forSpans(w_, h_, boundsOf(world, dst), inv, 0, dst.width, 0, dst.height, [&](int y, int x0, int x1) {
+        uint32_t* d = fb + size_t(y) * w_;
+        if (s >> 24 == 255) std::fill(d + x0, d + x1, s);
+        else for (int x = x0; x < x1; ++x) op(d[x], s);
+    });
+}
+
+void LayerColor::draw(Renderer& r, const Affine& world, float alpha) {
+    r.fillRect(size_, world, {color_.r, color_.g, color_.b, 255}, alpha);
+}
+
+void captureScreen(const std::string& fileName, std::function<void(bool ok, const std::string& fullPath)> done) {
+    Captures::instance().add({Files::instance().writablePath() + fileName, std::move(done), s_framesRendered});
+}
 
 } // namespace engine

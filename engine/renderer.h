@@ -14,11 +14,13 @@ public:
     void resize(int w, int h);
     int width() const { return w_; }
     int height() const { return h_; }
-    // Straight RGBA8, row 0 at the top of the window.
+    // RGBA8 with premultiplied alpha, row 0 at the top of the window. Frames
+    // start from opaque black, so every rendered pixel is opaque.
     const uint8_t* pixels() const { return fb_.data(); }
     std::vector<uint8_t>& buffer() { return fb_; }
     void clear(Color4B c);
     // Visits the tree: z-order, then global z-order; invisible nodes skipped.
+    // Nodes' draw() must not change the tree.
     void renderScene(Node* root, const Affine& designToPixels);
     // Renders what the director shows now, fade black included.
     void renderFrame();
@@ -32,12 +34,21 @@ public:
     // Transform from design points to window pixels (y flipped).
     Affine designToPixels() const;
 private:
-    int w_, h_;
+    struct Item {
+        Node* node;
+        Affine world;
+        float alpha;
+    };
+    void collect(Node* n, const Affine& parentWorld, float inherited);
+    uint32_t* words();
+    int w_ = 0, h_ = 0;
     std::vector<uint8_t> fb_;
+    std::vector<Item> items_;
 };
 
 // Screen capture: the next rendered frame goes to <writable>/<fileName> as PNG,
-// written atomically; the callback runs on the main loop with success and the full path.
+// written atomically; the callback runs on the main loop (the frame after) with
+// success and the full path. With no renderer attached a frame is drawn for it.
 void captureScreen(const std::string& fileName, std::function<void(bool ok, const std::string& fullPath)> done);
 
 } // namespace engine

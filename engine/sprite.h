@@ -30,8 +30,8 @@ public:
     static Sprite* createWithTexture(Texture* tex, Rect rectTopLeft);
     static Sprite* createWithSpriteFrame(SpriteFrame* f);
     static Sprite* createWithSpriteFrameName(const std::string& frameName);
-    // Swaps the image; the texture rect becomes the whole texture, the content
-    // size follows unless keepSize is true.
+    // Swaps the image; the texture rect becomes the whole texture and the
+    // content size the texture's size (null: an empty sprite).
     void setTexture(Texture* tex);
     void setTexture(const std::string& path);
     Texture* getTexture() const { return tex_.get(); }

@@ -1,19 +1,163 @@
 #include "engine/texture.h"
+#include "engine/files.h"
+#include "engine/trace.h"
+#include <spng.h>
+#include <cstring>
+#include <map>
+#include <memory>
 
 namespace engine {
 
-Texture* Texture::createEmpty() { return makeAuto<Texture>(); }
-Texture* Texture::createFromPixels(int, int, std::vector<uint8_t>) { return makeAuto<Texture>(); }
-bool decodePng(const uint8_t*, size_t, int&, int&, std::vector<uint8_t>&, const std::string&) { return false; }
-bool encodePng(const std::string&, int, int, const uint8_t*) { return false; }
+namespace {
+constexpr uint32_t kMaxSide = 4096;
+constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
 
-struct TextureCache::Impl {};
+struct SpngFree { void operator()(spng_ctx* c) const { spng_ctx_free(c); } };
+using SpngCtx = std::unique_ptr<spng_ctx, SpngFree>;
+
+// Exact round(c * a / 255) without a division.
+inline uint8_t mulDiv255(unsigned c, unsigned a) {
+    unsigned t = c * a + 128;
+    return uint8_t((t + (t >> 8)) >> 8);
+}
+
+void premultiply(uint8_t* p, size_t pixels) {
+    for (size_t i = 0; i < pixels; ++i, p += 4) {
+        unsigned a = p[3];
+        if (a == 255) continue;
+        p[0] = mulDiv255(p[0], a);
+        p[1] = mulDiv255(p[1], a);
+        p[2] = mulDiv255(p[2], a);
+    }
+}
+
+bool hasAlpha(spng_ctx* ctx, const spng_ihdr& ihdr) {
+    if (ihdr.color_type == SPNG_COLOR_TYPE_GRAYSCALE_ALPHA || ihdr.color_type == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA)
+        return true;
+    spng_trns trns;
+    return spng_get_trns(ctx, &trns) == 0;
+}
+} // namespace
+
+Texture* Texture::createEmpty() { return makeAuto<Texture>(); }
+
+Texture* Texture::createFromPixels(int w, int h, std::vector<uint8_t> premultipliedRgba) {
+    Texture* t = makeAuto<Texture>();
+    if (!t) return nullptr;
+    if (w <= 0 || h <= 0 || premultipliedRgba.size() != size_t(w) * size_t(h) * 4) return t;
+    t->w_ = w;
+    t->h_ = h;
+    t->px_ = std::move(premultipliedRgba);
+    t->opaque_ = true;
+    for (size_t i = 3; i < t->px_.size(); i += 4)
+        if (t->px_[i] != 255) { t->opaque_ = false; break; }
+    return t;
+}
+
+bool decodePng(const uint8_t* data, size_t len, int& w, int& h, std::vector<uint8_t>& rgba, const std::string& nameForLog) {
+    const char* name = nameForLog.c_str();
+    if (!data || len < sizeof kPngSignature || std::memcmp(data, kPngSignature, sizeof kPngSignature) != 0) {
+        log("image: %s is not a PNG", name);
+        return false;
+    }
+    SpngCtx ctx(spng_ctx_new(0));
+    if (!ctx) { log("image: %s: out of memory", name); return false; }
+    // Bounds what ancillary chunks may make the decoder hold on to.
+    spng_set_chunk_limits(ctx.get(), 1u << 26, 1u << 22);
+    spng_ihdr ihdr{};
+    int err = spng_set_png_buffer(ctx.get(), data, len);
+    if (!err) err = spng_get_ihdr(ctx.get(), &ihdr);
+    if (err) { log("image: %s is corrupt (%s)", name, spng_strerror(err)); return false; }
+    // Checked before anything the size of the picture is allocated.
+    if (ihdr.width > kMaxSide || ihdr.height > kMaxSide) {
+        log("image: %s is %ux%u, over %ux%u", name, ihdr.width, ihdr.height, kMaxSide, kMaxSide);
+        return false;
+    }
+    size_t size = 0;
+    err = spng_decoded_image_size(ctx.get(), SPNG_FMT_RGBA8, &size);
+    if (!err) {
+        rgba.resize(size);
+        err = spng_decode_image(ctx.get(), rgba.data(), size, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS);
+    }
+    if (err) {
+        log("image: %s is corrupt (%s)", name, spng_strerror(err));
+        rgba.clear();
+        return false;
+    }
+    w = int(ihdr.width);
+    h = int(ihdr.height);
+    if (hasAlpha(ctx.get(), ihdr)) premultiply(rgba.data(), size_t(w) * size_t(h));
+    return true;
+}
+
+bool encodePng(const std::string& absPath, int w, int h, const uint8_t* straightRgba) {
+    if (w <= 0 || h <= 0 || !straightRgba) return false;
+    SpngCtx ctx(spng_ctx_new(SPNG_CTX_ENCODER));
+    if (!ctx) return false;
+    spng_set_option(ctx.get(), SPNG_ENCODE_TO_BUFFER, 1);
+    spng_ihdr ihdr{};
+    ihdr.width = uint32_t(w);
+    ihdr.height = uint32_t(h);
+    ihdr.bit_depth = 8;
+    ihdr.color_type = SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
+    int err = spng_set_ihdr(ctx.get(), &ihdr);
+    if (!err) err = spng_encode_image(ctx.get(), straightRgba, size_t(w) * size_t(h) * 4, SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE);
+    size_t len = 0;
+    void* png = err ? nullptr : spng_get_png_buffer(ctx.get(), &len, &err);
+    if (!png) { log("image: cannot encode %s (%s)", absPath.c_str(), spng_strerror(err)); return false; }
+    bool ok = Files::writeFileAtomic(absPath, png, len);
+    std::free(png);
+    if (!ok) log("image: cannot write %s", absPath.c_str());
+    return ok;
+}
+
+// --- cache ------------------------------------------------------------------
+
+struct TextureCache::Impl {
+    std::map<std::string, RefPtr<Texture>> byPath;
+};
+
 TextureCache::TextureCache() : impl_(new Impl) {}
-TextureCache& TextureCache::instance() { static TextureCache c; return c; }
-Texture* TextureCache::addImage(const std::string&) { return nullptr; }
-Texture* TextureCache::getTextureForKey(const std::string&) const { return nullptr; }
-void TextureCache::removeAllTextures() {}
-void TextureCache::removeUnusedTextures() {}
-size_t TextureCache::count() const { return 0; }
+
+TextureCache& TextureCache::instance() {
+    static TextureCache c;
+    return c;
+}
+
+Texture* TextureCache::addImage(const std::string& path) {
+    std::string full = Files::instance().fullPathFor(path);
+    if (full.empty()) {
+        log("image: cannot load %s", path.c_str());
+        return nullptr;
+    }
+    auto it = impl_->byPath.find(full);
+    if (it != impl_->byPath.end()) return it->second.get();
+    auto bytes = Files::instance().readBytes(full);
+    if (!bytes) {
+        log("image: cannot load %s", path.c_str());
+        return nullptr;
+    }
+    int w = 0, h = 0;
+    std::vector<uint8_t> px;
+    if (!decodePng(bytes->data(), bytes->size(), w, h, px, path)) return nullptr;
+    Texture* t = Texture::createFromPixels(w, h, std::move(px));
+    if (!t) return nullptr;
+    t->setPath(full);
+    impl_->byPath.emplace(full, t);
+    return t;
+}
+
+Texture* TextureCache::getTextureForKey(const std::string& path) const {
+    auto it = impl_->byPath.find(Files::instance().fullPathFor(path));
+    return it == impl_->byPath.end() ? nullptr : it->second.get();
+}
+
+void TextureCache::removeAllTextures() { impl_->byPath.clear(); }
+
+void TextureCache::removeUnusedTextures() {
+    std::erase_if(impl_->byPath, [](const auto& kv) { return kv.second->referenceCount() == 1; });
+}
+
+size_t TextureCache::count() const { return impl_->byPath.size(); }
 
 } // namespace engine

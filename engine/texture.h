@@ -15,6 +15,8 @@ public:
     int width() const { return w_; }
     int height() const { return h_; }
     bool empty() const { return w_ == 0 || h_ == 0; }
+    // Every pixel has alpha 255 (lets the renderer copy instead of blend).
+    bool opaque() const { return opaque_; }
     const uint8_t* pixels() const { return px_.data(); }
     const std::string& path() const { return path_; }
     void setPath(const std::string& p) { path_ = p; }
@@ -22,12 +24,14 @@ private:
     int w_ = 0, h_ = 0;
     std::vector<uint8_t> px_;
     std::string path_;
+    bool opaque_ = false;
 };
 
 // PNG decoding. Untrusted input: corrupt data, non-PNG data or an image over
 // 4096 x 4096 gives false and one log line. Output is premultiplied RGBA.
 bool decodePng(const uint8_t* data, size_t len, int& w, int& h, std::vector<uint8_t>& rgba, const std::string& nameForLog);
-bool encodePng(const std::string& absPath, int w, int h, const uint8_t* straightRgba);   // atomic write
+// Writes through a temporary file and a rename, so no half-written file is left.
+bool encodePng(const std::string& absPath, int w, int h, const uint8_t* straightRgba);
 
 class TextureCache {
 public:
