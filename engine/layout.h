@@ -1,5 +1,8 @@
 // Layout files (".csb", our text format, docs/formats.md): a node tree with a
 // timeline of keyframes at 60 frames a second and named animations.
+// A timeline posed or played before it runs applies its pose when it starts.
+// Playing shows frame start + floor(elapsed * 60); a loop runs start..end
+// inclusive, then wraps to start.
 #pragma once
 #include "engine/action.h"
 #include "engine/node.h"
@@ -23,6 +26,7 @@ public:
     int getEndFrame() const { return lastFrame_; }   // the file's "duration", in frames
     bool hasAnimation(const std::string& name) const;
     const std::vector<AnimationInfo>& animations() const { return anims_; }
+    // Runs each time playing reaches the end frame.
     void setLastFrameCallback(std::function<void()> fn) { onLast_ = std::move(fn); }
 
     // As an action: never finishes by itself; advances the playhead each frame.
@@ -41,9 +45,11 @@ public:
     int lastFrame_ = 0;
 private:
     void apply(int frame);
+    void moveTo(int frame);
+    std::vector<WeakRef<Node>> nodes_;   // per track, found when the timeline starts
     int current_ = 0, from_ = 0, to_ = 0;
-    bool loop_ = false, playing_ = false;
-    float acc_ = 0;
+    bool loop_ = false, playing_ = false, posed_ = false;
+    double acc_ = 0;                      // frames played since start, fractional
     std::function<void()> onLast_;
 };
 
