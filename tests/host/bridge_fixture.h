@@ -68,7 +68,7 @@ struct BridgeTest : EngineTest {
                 if (json_is_string(v)) {
                     out.emplace_back(json_string_value(v));
                 } else {
-                    char* d = json_dumps(v, JSON_COMPACT | JSON_ENCODE_ANY);
+                    char* d = json_dumps(v, JSON_COMPACT | JSON_ENSURE_ASCII | JSON_ENCODE_ANY);
                     out.emplace_back(d);
                     free(d);
                 }

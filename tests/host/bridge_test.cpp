@@ -34,7 +34,7 @@ TEST_F(BridgeTest, SendBuildsCompactAsciiEnvelopes) {
          R"({"calling_method_name":"loadAdMobBanner","calling_method_params":{"bundleid":"loadADMob"}})"},
         // keys sorted, non-ASCII escaped, quotes and controls escaped
         {"x", host::Params{{"b", "\xC3\xA9\xF0\x9F\x98\x80"}, {"a", "q\"\n"}},
-         R"({"calling_method_name":"x","calling_method_params":{"a":"q\"\n","b":"\u00e9\ud83d\ude00"}})"},
+         R"({"calling_method_name":"x","calling_method_params":{"a":"q\"\n","b":"\u00E9\uD83D\uDE00"}})"},
         {"empty", host::Params{}, R"({"calling_method_name":"empty","calling_method_params":{}})"},
     };
     for (const Case& c : cases) {
@@ -46,7 +46,7 @@ TEST_F(BridgeTest, SendBuildsCompactAsciiEnvelopes) {
     // the trace carries name, params (absent when none) and the exact text
     EXPECT_EQ(traced("send", "name"), (std::vector<std::string>{"showAd", "loadAdMobBanner", "x", "empty"}));
     EXPECT_EQ(traced("send", "params"), (std::vector<std::string>{R"({"bundleid":"loadADMob"})",
-                                                                  R"({"a":"q\"\n","b":"\u00e9\ud83d\ude00"})", "{}"}));
+                                                                  R"({"a":"q\"\n","b":"\u00E9\uD83D\uDE00"})", "{}"}));
     EXPECT_EQ(traced("send", "text")[1], cases[1].text);
 }
 

@@ -31,3 +31,11 @@ if(TARGET hotel AND Java_JAVAC_EXECUTABLE AND Java_JAVA_EXECUTABLE)
             -cp ${hotel_java_out} net.vizuvuduvizudovare.Marivelle.test.JniBridgeTest)
   set_tests_properties(host.JniBridgeThroughJvm PROPERTIES TIMEOUT 120 ENVIRONMENT "${java_env}")
 endif()
+
+# Fuzz seeds too big to keep in the repository, for the corpus test.
+string(REPEAT "a" 1048576 hotel_mb)
+file(WRITE ${CMAKE_BINARY_DIR}/fuzz-corpus/huge_string
+  "{\"calling_method_name\":\"returnFromAD\",\"calling_method_params\":{\"s\":\"${hotel_mb}\"}}")
+file(WRITE ${CMAKE_BINARY_DIR}/fuzz-corpus/huge_name
+  "{\"calling_method_name\":\"${hotel_mb}\",\"calling_method_params\":{\"bundleid\":\"90\"}}")
+unset(hotel_mb)

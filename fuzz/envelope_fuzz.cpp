@@ -1,0 +1,24 @@
+// libFuzzer target for host::receive, the entry every host envelope takes.
+#include "envelope_run.h"
+#include "engine/files.h"
+#include "engine/settings.h"
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    char tmpl[] = "/tmp/hotel-fuzz-XXXXXX";
+    const char* dir = mkdtemp(tmpl);
+    if (!dir) std::abort();
+    engine::Files::instance().setWritablePath(std::string(dir) + "/");
+    engine::Settings::instance().open(std::string(dir) + "/");
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    engine::Director::resetForTests();
+    host::resetForTests();
+    fuzz::EnvelopeRun r;
+    r.run(std::string(reinterpret_cast<const char*>(data), size));
+    if (!r.sane()) __builtin_trap();
+    return 0;
+}
