@@ -1,13 +1,16 @@
 #include "engine/random.h"
+#include <cmath>
 
 namespace engine {
 
 Random& Random::instance() { static Random r; return r; }
 
-// PCG32 (XSH RR), O'Neill's reference seeding with a fixed stream.
-void Random::seed(uint64_t s) {
+void Random::seed(uint64_t s) { seed(s, 0xda3e39cb94b95bdbULL); }
+
+// O'Neill's reference seeding, so known answers can be checked.
+void Random::seed(uint64_t s, uint64_t stream) {
     state_ = 0;
-    inc_ = (0xda3e39cb94b95bdbULL << 1u) | 1u;
+    inc_ = (stream << 1u) | 1u;
     next();
     state_ += s;
     next();
@@ -35,6 +38,10 @@ int Random::range(int lo, int hiInclusive) {
 
 float Random::uniform() { return static_cast<float>(next() >> 8) * (1.0f / 16777216.0f); }
 
-float Random::uniform(float lo, float hi) { return lo + (hi - lo) * uniform(); }
+float Random::uniform(float lo, float hi) {
+    float v = lo + (hi - lo) * uniform();
+    // Rounding can land on hi itself; keep the interval half-open.
+    return lo < hi && v >= hi ? std::nextafter(hi, lo) : v;
+}
 
 } // namespace engine

@@ -100,7 +100,7 @@ struct Settings::Impl {
         auto text = Files::readFile(path);
         if (!text) return;
         json_error_t err;
-        json_t* root = json_loadb(text->data(), text->size(), 0, &err);
+        json_t* root = json_loadb(text->data(), text->size(), JSON_ALLOW_NUL, &err);
         bool ok = json_is_object(root);
         const char* key;
         json_t* j;

@@ -1,0 +1,93 @@
+#include "support/harness.h"
+#include "engine/files.h"
+#include <fstream>
+#include <sys/stat.h>
+
+using engine::Files;
+
+namespace {
+
+void put(const std::string& path, const std::string& text) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// A resource root of its own, restored afterwards (the Files singleton is shared).
+struct FilesTest : EngineTest {
+    std::string savedRoot;
+    std::vector<std::string> savedSearch;
+    std::string root;
+    void SetUp() override {
+        EngineTest::SetUp();
+        savedRoot = Files::instance().resourceRoot();
+        savedSearch = Files::instance().searchPaths();
+        root = tempDir + "assets/";
+        Files::instance().setResourceRoot(tempDir + "assets");   // no trailing slash on purpose
+        Files::instance().setSearchPaths({"misc", "sounds", tempDir + "outside"});
+    }
+    void TearDown() override {
+        Files::instance().setResourceRoot(savedRoot);
+        Files::instance().setSearchPaths(savedSearch);
+        EngineTest::TearDown();
+    }
+};
+
+} // namespace
+
+TEST_F(FilesTest, ResolvesRootFirstThenSearchPathsInOrder) {
+    put(root + "a.png", "root");
+    put(root + "misc/a.png", "misc");
+    put(root + "misc/b.png", "misc");
+    put(root + "sounds/b.png", "sounds");
+    put(root + "sounds/c.mp3", "sounds");
+    put(root + "sounds/sub/d.mp3", "sub");
+    put(tempDir + "outside/e.txt", "abs search");
+    std::filesystem::create_directories(root + "misc/dir.png");
+    struct Case { const char* asked; std::string found; } cases[] = {
+        {"a.png", root + "a.png"},
+        {"b.png", root + "misc/b.png"},
+        {"c.mp3", root + "sounds/c.mp3"},
+        {"sounds/c.mp3", root + "sounds/c.mp3"},
+        {"sub/d.mp3", root + "sounds/sub/d.mp3"},
+        {"e.txt", tempDir + "outside/e.txt"},
+        {"dir.png", ""},     // a directory is not an asset
+        {"none.png", ""},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.asked);
+        EXPECT_EQ(Files::instance().fullPathFor(c.asked), c.found);
+        EXPECT_EQ(Files::instance().exists(c.asked), !c.found.empty());
+    }
+    EXPECT_EQ(Files::instance().fullPathFor(root + "misc/a.png"), root + "misc/a.png");   // absolute as is
+    EXPECT_EQ(Files::instance().fullPathFor(root + "nope.png"), "");
+    EXPECT_EQ(Files::instance().readText("b.png"), "misc");
+    EXPECT_EQ(Files::instance().readBytes("a.png"), (std::vector<unsigned char>{'r', 'o', 'o', 't'}));
+    EXPECT_FALSE(Files::instance().readText("none.png"));
+}
+
+TEST_F(FilesTest, WritableDirectoryIsCreatedAndEndsWithSlash) {
+    std::string saved = Files::instance().writablePath();
+    Files::instance().setWritablePath(tempDir + "w/deep");
+    EXPECT_EQ(Files::instance().writablePath(), tempDir + "w/deep/");
+    EXPECT_TRUE(std::filesystem::is_directory(tempDir + "w/deep"));
+    Files::instance().setWritablePath(saved);
+}
+
+TEST_F(FilesTest, AtomicWriteReplacesWholeFileAndLeavesNoTemporary) {
+    std::string path = tempDir + "photo.png";
+    put(path, "old contents that are longer");
+    std::string data(100000, 'x');
+    ASSERT_TRUE(Files::writeFileAtomic(path, data.data(), data.size()));
+    EXPECT_EQ(Files::readFile(path), data);
+    struct stat st;
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+    ASSERT_TRUE(Files::writeFileAtomic(path, "", 0));
+    EXPECT_EQ(Files::readFile(path), "");
+
+    EXPECT_FALSE(Files::writeFileAtomic(tempDir + "no/such/dir/f", "x", 1));
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(tempDir)) names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, (std::vector<std::string>{"photo.png"}));
+}

@@ -1,0 +1,274 @@
+#include "support/harness.h"
+#include "trace_events.h"
+#include "engine/files.h"
+#include <csignal>
+#include <fstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using engine::Settings;
+
+namespace {
+
+Settings& store() { return Settings::instance(); }
+
+void writeRaw(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string readRaw(const std::string& path) {
+    return engine::Files::readFile(path).value_or("<missing>");
+}
+
+struct SettingsTest : EngineTest {
+    void relaunch() {
+        store().close();
+        store().open(tempDir);
+    }
+};
+
+} // namespace
+
+TEST_F(SettingsTest, ValuesAndTypesSurviveARelaunch) {
+    const std::string bad = std::string("a\xff") + "b";
+    store().setBool("b", true);
+    store().setInt("i", -2147483647 - 1);
+    store().setFloat("f", 0.1f);
+    store().setFloat("whole", 3.0f);
+    store().setString("s", "h\xc3\xa9llo \"q\"\n\xf0\x9f\x98\x80");
+    store().setString("nul", std::string("x\0y", 3));
+    store().setString("bad", bad);
+    store().setString("empty", "");
+    EXPECT_EQ(store().getString("bad"), bad);   // what the game wrote, until relaunch
+    relaunch();
+
+    EXPECT_TRUE(store().getBool("b"));
+    EXPECT_EQ(store().getInt("i"), -2147483647 - 1);
+    EXPECT_EQ(store().getFloat("f"), 0.1f);
+    EXPECT_EQ(store().getFloat("whole"), 3.0f);
+    EXPECT_EQ(store().getString("whole", "def"), "def");   // stayed a float, not text
+    EXPECT_EQ(store().getString("s"), "h\xc3\xa9llo \"q\"\n\xf0\x9f\x98\x80");
+    EXPECT_EQ(store().getString("nul"), std::string("x\0y", 3));
+    EXPECT_EQ(store().getString("bad"), "a\xef\xbf\xbd" "b");
+    EXPECT_TRUE(store().has("empty"));
+    EXPECT_EQ(store().getString("empty", "def"), "");
+    EXPECT_FALSE(store().has("never"));
+    EXPECT_EQ(store().getInt("never", 7), 7);
+
+    // A float written as whole number must still be a real in the file.
+    Json file = parseJson(readRaw(store().filePath()));
+    ASSERT_TRUE(file);
+    EXPECT_TRUE(json_is_real(json_object_get(file.get(), "whole")));
+    EXPECT_TRUE(json_is_integer(json_object_get(file.get(), "i")));
+    EXPECT_TRUE(json_is_true(json_object_get(file.get(), "b")));
+    EXPECT_TRUE(logLines().empty());
+}
+
+TEST_F(SettingsTest, WritesAreVisibleAtOnceAndLastTypeWins) {
+    store().setInt("k", 5);
+    EXPECT_EQ(store().getInt("k"), 5);
+    store().setString("k", "five");
+    EXPECT_EQ(store().getString("k"), "five");
+    EXPECT_EQ(store().getInt("k", -1), -1);
+    relaunch();
+    EXPECT_EQ(store().getString("k"), "five");
+}
+
+TEST_F(SettingsTest, ReadingAsAnotherTypeConverts) {
+    store().setInt("zero", 0);
+    store().setInt("two", 2);
+    store().setBool("yes", true);
+    store().setFloat("neg", -2.75f);
+    store().setFloat("huge", 1e20f);
+    store().setString("text", "1");
+    struct Case { const char* key; bool b; int i; float f; } cases[] = {
+        {"zero", false, 0, 0.0f},
+        {"two", true, 2, 2.0f},
+        {"yes", true, 1, 1.0f},
+        {"neg", true, -2, -2.75f},
+        {"huge", true, 2147483647, 1e20f},
+        {"text", false, -9, -9.0f},   // text never converts: defaults
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(store().getBool(c.key, false), c.b);
+        EXPECT_EQ(store().getInt(c.key, -9), c.i);
+        EXPECT_EQ(store().getFloat(c.key, -9.0f), c.f);
+    }
+    EXPECT_EQ(store().getString("two", "def"), "def");
+}
+
+TEST_F(SettingsTest, EveryWriteIsTracedWithItsType) {
+    store().setBool("b", false);
+    store().setInt("i", 20);
+    store().setFloat("f", 0.5f);
+    store().setString("s", "NULL");
+    store().setString("s", "NULL");   // unchanged, still recorded
+    auto ev = traceEvents("setting");
+    ASSERT_EQ(ev.size(), 5u);
+    const char* want[][3] = {{"\"b\"", "\"bool\"", "false"}, {"\"i\"", "\"int\"", "20"},
+                             {"\"f\"", "\"float\"", "0.5"}, {"\"s\"", "\"string\"", "\"NULL\""},
+                             {"\"s\"", "\"string\"", "\"NULL\""}};
+    for (size_t k = 0; k < ev.size(); ++k) {
+        EXPECT_EQ(field(ev[k], "key"), want[k][0]);
+        EXPECT_EQ(field(ev[k], "type"), want[k][1]);
+        EXPECT_EQ(field(ev[k], "value"), want[k][2]);
+    }
+}
+
+TEST_F(SettingsTest, NonFiniteFloatIsRefused) {
+    store().setFloat("f", 1.5f);
+    engine::Trace::instance().clearLines();
+    store().setFloat("f", NAN);
+    store().setFloat("f", INFINITY);
+    EXPECT_EQ(store().getFloat("f"), 1.5f);
+    EXPECT_EQ(logLines().size(), 2u);
+    EXPECT_TRUE(traceEvents("setting").empty());
+}
+
+TEST_F(SettingsTest, ManyWritesInOneFrameMakeOneFileWrite) {
+    for (int i = 0; i < 100; ++i) store().setInt("n", i);
+    EXPECT_TRUE(store().dirty());
+    EXPECT_EQ(store().fileWrites(), 0u);
+    EXPECT_FALSE(engine::Files::fileExists(store().filePath()));   // nothing before the flush
+    store().flush();
+    store().flush();   // nothing pending: no second write
+    EXPECT_EQ(store().fileWrites(), 1u);
+    EXPECT_FALSE(store().dirty());
+    EXPECT_NE(readRaw(store().filePath()).find("99"), std::string::npos);
+}
+
+TEST_F(SettingsTest, CloseFlushesPendingWrites) {
+    store().setBool("b", true);
+    store().close();
+    EXPECT_NE(readRaw(tempDir + "settings.json").find("true"), std::string::npos);
+    store().open(tempDir);
+}
+
+TEST_F(SettingsTest, CorruptFileStartsEmptyWithOneLogLine) {
+    const char* files[] = {
+        "garbage \x01\x02",
+        "{\"a\": 1, \"b\": tr",             // truncated mid-write by something else
+        "",
+        "[1, 2]",                           // not an object
+        "{\"a\": 1, \"b\": {\"nested\": 1}}",
+        "{\"a\": null}",
+        "{\"a\": 1, \"big\": 99999999999}",   // out of int range
+        "{\"a\": 1e300}",                   // not a float
+    };
+    for (const char* text : files) {
+        SCOPED_TRACE(text);
+        store().close();
+        writeRaw(tempDir + "settings.json", text);
+        engine::Trace::instance().clearLines();
+        store().open(tempDir);
+        EXPECT_FALSE(store().has("a"));
+        auto logs = logLines();
+        ASSERT_EQ(logs.size(), 1u);
+        EXPECT_NE(logs[0].find("corrupt"), std::string::npos);
+        EXPECT_NE(logs[0].find(tempDir + "settings.json"), std::string::npos);
+    }
+    // The store works on and replaces the bad file at the next flush.
+    store().setInt("a", 1);
+    relaunch();
+    EXPECT_EQ(store().getInt("a"), 1);
+}
+
+TEST_F(SettingsTest, MissingFileIsAQuietFirstLaunch) {
+    store().close();
+    std::filesystem::remove(tempDir + "settings.json");
+    engine::Trace::instance().clearLines();
+    store().open(tempDir);
+    EXPECT_TRUE(logLines().empty());
+    EXPECT_FALSE(store().has("anything"));
+}
+
+TEST_F(SettingsTest, UnwritableDirectoryKeepsStoreInMemoryAndLogsOnce) {
+    // Root ignores permissions, but nobody can make a directory under a file.
+    std::string dir = tempDir + "file/sub/";
+    writeRaw(tempDir + "file", "x");
+    store().open(dir);
+    engine::Trace::instance().clearLines();
+    for (int frame = 0; frame < 5; ++frame) {
+        store().setInt("n", frame);
+        store().flush();
+        EXPECT_EQ(store().getInt("n"), frame);
+    }
+    EXPECT_EQ(logLines().size(), 1u);
+    EXPECT_EQ(store().fileWrites(), 0u);
+    EXPECT_FALSE(store().dirty());   // retried at the next change, not every frame
+}
+
+TEST_F(SettingsTest, ReadOnlyDirectoryForNonRoot) {
+    if (geteuid() == 0) GTEST_SKIP() << "root ignores directory permissions";
+    store().setInt("n", 1);
+    store().flush();
+    ASSERT_EQ(chmod(tempDir.c_str(), 0500), 0);
+    engine::Trace::instance().clearLines();
+    store().setInt("n", 2);
+    store().flush();
+    store().setInt("n", 3);
+    store().flush();
+    chmod(tempDir.c_str(), 0700);
+    EXPECT_EQ(store().getInt("n"), 3);
+    EXPECT_EQ(logLines().size(), 1u);
+    relaunch();
+    EXPECT_EQ(store().getInt("n"), 1);   // the last good file, intact
+}
+
+TEST_F(SettingsTest, OpenRemovesTempFilesOfAKilledWriter) {
+    std::string stale = tempDir + "settings.json" + engine::Files::kTempSuffix + "Ab12Cd";
+    std::string other = tempDir + "settings.json.bak";
+    writeRaw(stale, "{\"half");
+    writeRaw(other, "keep");
+    relaunch();
+    EXPECT_FALSE(std::filesystem::exists(stale));
+    EXPECT_TRUE(std::filesystem::exists(other));
+}
+
+// A child keeps rewriting every key with its iteration number and is killed
+// at varying moments; the file must always hold one whole flush.
+TEST_F(SettingsTest, KilledWriterNeverTearsTheFile) {
+    const int kKeys = 40, kRounds = 30;
+    int lastSeen = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        store().close();
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            close(fds[0]);
+            engine::Trace::instance().setRecording(false);
+            store().open(tempDir);
+            for (int n = store().getInt("k0") + 1; n < 1000000; ++n) {
+                for (int k = 0; k < kKeys; ++k) store().setInt("k" + std::to_string(k), n);
+                store().setString("pad", std::string(static_cast<size_t>(n % 4096), 'p'));
+                store().flush();
+                if (write(fds[1], &n, sizeof n) != sizeof n) _exit(1);
+            }
+            _exit(0);
+        }
+        close(fds[1]);
+        int flushed = 0, n;
+        for (int want = 1 + round % 7; want > 0 && read(fds[0], &n, sizeof n) == sizeof n; --want) flushed = n;
+        kill(pid, SIGKILL);
+        int status;
+        waitpid(pid, &status, 0);
+        close(fds[0]);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        ASSERT_GT(flushed, lastSeen);
+
+        Json file = parseJson(readRaw(tempDir + "settings.json"));
+        ASSERT_TRUE(json_is_object(file.get()));
+        int v = static_cast<int>(json_integer_value(json_object_get(file.get(), "k0")));
+        EXPECT_GE(v, flushed);   // a reported flush is on disk
+        for (int k = 0; k < kKeys; ++k)
+            ASSERT_EQ(json_integer_value(json_object_get(file.get(), ("k" + std::to_string(k)).c_str())), v) << k;
+        EXPECT_EQ(json_string_length(json_object_get(file.get(), "pad")), static_cast<size_t>(v % 4096));
+        lastSeen = v;
+    }
+    store().open(tempDir);
+}
