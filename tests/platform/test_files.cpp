@@ -1,47 +1,27 @@
-#include "support/harness.h"
-#include "engine/files.h"
-#include <fstream>
+#include "asset_root.h"
 #include <sys/stat.h>
 
 using engine::Files;
 
 namespace {
 
-void put(const std::string& path, const std::string& text) {
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-// A resource root of its own, restored afterwards (the Files singleton is shared).
-struct FilesTest : EngineTest {
-    std::string savedRoot;
-    std::vector<std::string> savedSearch;
-    std::string root;
+struct FilesTest : AssetRootTest {
     void SetUp() override {
-        EngineTest::SetUp();
-        savedRoot = Files::instance().resourceRoot();
-        savedSearch = Files::instance().searchPaths();
-        root = tempDir + "assets/";
-        Files::instance().setResourceRoot(tempDir + "assets");   // no trailing slash on purpose
-        Files::instance().setSearchPaths({"misc", "sounds", tempDir + "outside"});
-    }
-    void TearDown() override {
-        Files::instance().setResourceRoot(savedRoot);
-        Files::instance().setSearchPaths(savedSearch);
-        EngineTest::TearDown();
+        AssetRootTest::SetUp();
+        Files::instance().addSearchPath(tempDir + "outside");
     }
 };
 
 } // namespace
 
 TEST_F(FilesTest, ResolvesRootFirstThenSearchPathsInOrder) {
-    put(root + "a.png", "root");
-    put(root + "misc/a.png", "misc");
-    put(root + "misc/b.png", "misc");
-    put(root + "sounds/b.png", "sounds");
-    put(root + "sounds/c.mp3", "sounds");
-    put(root + "sounds/sub/d.mp3", "sub");
-    put(tempDir + "outside/e.txt", "abs search");
+    putFile(root + "a.png", "root");
+    putFile(root + "misc/a.png", "misc");
+    putFile(root + "misc/b.png", "misc");
+    putFile(root + "sounds/b.png", "sounds");
+    putFile(root + "sounds/c.mp3", "sounds");
+    putFile(root + "sounds/sub/d.mp3", "sub");
+    putFile(tempDir + "outside/e.txt", "abs search");
     std::filesystem::create_directories(root + "misc/dir.png");
     struct Case { const char* asked; std::string found; } cases[] = {
         {"a.png", root + "a.png"},
@@ -76,7 +56,7 @@ TEST_F(FilesTest, WritableDirectoryIsCreatedAndEndsWithSlash) {
 
 TEST_F(FilesTest, AtomicWriteReplacesWholeFileAndLeavesNoTemporary) {
     std::string path = tempDir + "photo.png";
-    put(path, "old contents that are longer");
+    putFile(path, "old contents that are longer");
     std::string data(100000, 'x');
     ASSERT_TRUE(Files::writeFileAtomic(path, data.data(), data.size()));
     EXPECT_EQ(Files::readFile(path), data);
