@@ -27,8 +27,7 @@ public:
     float getScrollX() const;      // container x position (0 at left end, negative further right)
     void setBounceEnabled(bool) {}
     void onEnter() override;
-    // Internal: the scroll actions move the container through this.
-    void setScrollX(float x);
+    void setScrollX(float x);      // clamped to the ends
 private:
     float minScrollX() const;
     void scrollTo(float x, float seconds, bool attenuated);
