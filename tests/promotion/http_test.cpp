@@ -1,0 +1,98 @@
+#include "promo_server_fixture.h"
+#include "support/harness.h"
+#include <optional>
+
+using engine::HttpClient;
+using engine::HttpResponse;
+
+namespace {
+
+struct HttpTest : EngineTest {
+    std::string root;
+    TestServer server;
+
+    void SetUp() override {
+        EngineTest::SetUp();
+        root = tempDir + "www";
+        writeFile(root, "hello.txt", "hi from {{BASE}}");
+        server.start(root);
+        HttpClient::getInstance()->setTimeoutForConnect(1);
+        HttpClient::getInstance()->setTimeoutForRead(1);
+    }
+    void TearDown() override {
+        HttpClient::destroyInstance();
+        EngineTest::TearDown();
+    }
+
+    // Sends a GET and steps up to `seconds` of virtual time for its answer.
+    std::optional<HttpResponse> get(const std::string& url, float seconds) {
+        std::optional<HttpResponse> got;
+        HttpClient::getInstance()->send({url, "t", 0, [&](const HttpResponse& r) { got = r; }});
+        for (int i = 0; i < static_cast<int>(seconds * 60) && !got; ++i) networkFrame();
+        return got;
+    }
+};
+
+TEST_F(HttpTest, AnswersWithinTheVirtualSecondAfterSending) {
+    auto r = get(server.url("/hello.txt"), 1.0f);
+    ASSERT_TRUE(r);
+    EXPECT_TRUE(r->succeeded);
+    EXPECT_EQ(r->status, 200);
+    EXPECT_EQ(r->tag, "t");
+    EXPECT_EQ(r->body, "hi from " + server.base());
+    bool traced = false;
+    for (const auto& l : engine::Trace::instance().lines())
+        traced |= l.find("\"http\"") != std::string::npos && l.find(server.url("/hello.txt")) != std::string::npos;
+    EXPECT_TRUE(traced);
+}
+
+// What a real network gives: every case answers (no hang), failures say why.
+TEST_F(HttpTest, FailuresAreReportedNotHung) {
+    struct Case { const char* name; std::string url; bool succeeded; long status; };
+    const Case cases[] = {
+        {"not found", server.url("/missing.txt"), true, 404},
+        {"server error", server.url("/fail/500"), true, 500},
+        {"refused", TestServer::refusedUrl(), false, 0},
+        {"stall past the timeout", server.url("/fail/stall"), false, 0},
+        {"body over the cap", server.url("/fail/big.txt"), false, 200},
+        {"other scheme", "file:///etc/passwd", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto r = get(c.url, 10.0f);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->succeeded, c.succeeded);
+        EXPECT_EQ(r->status, c.status);
+        if (!c.succeeded) {
+            EXPECT_TRUE(r->body.empty());
+            EXPECT_FALSE(r->error.empty());
+        }
+    }
+}
+
+TEST_F(HttpTest, DestroyingTheClientCancelsPendingCallbacks) {
+    int calls = 0;
+    HttpClient::getInstance()->send({server.url("/hello.txt"), "t", 0, [&](const HttpResponse&) { ++calls; }});
+    networkFrame();   // started, not yet answered
+    HttpClient::destroyInstance();
+    networkSeconds(1.0f);
+    EXPECT_EQ(calls, 0);
+    EXPECT_FALSE(HttpClient::hasInstance());
+    EXPECT_FALSE(engine::Director::instance().servicesBusy());
+
+    // Created again on next use, and works.
+    auto r = get(server.url("/hello.txt"), 1.0f);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 200);
+}
+
+TEST_F(HttpTest, CallbackMayDestroyTheClient) {
+    int calls = 0;
+    auto* http = HttpClient::getInstance();
+    http->send({server.url("/hello.txt"), "a", 0, [&](const HttpResponse&) { ++calls; HttpClient::destroyInstance(); }});
+    http->send({server.url("/hello.txt"), "b", 0, [&](const HttpResponse&) { ++calls; HttpClient::destroyInstance(); }});
+    networkSeconds(1.0f);
+    EXPECT_EQ(calls, 1);
+}
+
+} // namespace
