@@ -1,6 +1,6 @@
 #include "support/harness.h"
 #include "trace_events.h"
-#include <regex>
+#include <cctype>
 
 using engine::Trace;
 using engine::TraceField;
@@ -43,11 +43,15 @@ struct TraceTest : EngineTest {};
 
 // "{\"t\":<3 decimals>," then the rest; the stamp is checked against the clock.
 std::string afterStamp(const std::string& line, double wantT) {
-    std::smatch m;
-    static const std::regex stamp(R"(^\{"t":(\d+\.\d{3}),)");
-    if (!std::regex_search(line, m, stamp)) return "bad stamp: " + line;
-    if (std::abs(std::stod(m[1]) - wantT) > 0.0006) return "wrong time: " + line;
-    return m.suffix();
+    const std::string head = "{\"t\":";
+    size_t dot = line.find('.');
+    if (line.compare(0, head.size(), head) != 0 || dot == std::string::npos || line.size() < dot + 5 ||
+        line[dot + 4] != ',')
+        return "bad stamp: " + line;
+    for (size_t i = head.size(); i < dot + 4; ++i)
+        if (i != dot && !std::isdigit(static_cast<unsigned char>(line[i]))) return "bad stamp: " + line;
+    if (std::abs(std::stod(line.substr(head.size())) - wantT) > 0.0006) return "wrong time: " + line;
+    return line.substr(dot + 5);
 }
 
 TEST_F(TraceTest, LinesCarryVirtualTimeEventAndFields) {
