@@ -1,64 +1,177 @@
 #include "engine/action.h"
+#include "engine/node.h"
+#include "engine/trace.h"
+#include <algorithm>
 
 namespace engine {
 
-void IntervalAction::startWithTarget(Node* t) { Action::startWithTarget(t); elapsed_ = 0; started_ = true; }
-float IntervalAction::step(float dt) { elapsed_ += dt; update(1); return 0; }
-float easeValue(Ease, float t, float) { return t; }
+// --- IntervalAction -----------------------------------------------------
 
-namespace {
-struct Nop : IntervalAction {
-    using IntervalAction::IntervalAction;
-    void update(float) override {}
-    Action* clone() const override { return new Nop(duration_); }
-};
-IntervalAction* nop(float d = 0) { return makeAuto<Nop>(d); }
+void IntervalAction::startWithTarget(Node* target) {
+    Action::startWithTarget(target);
+    elapsed_ = 0;
+    started_ = true;
 }
 
-namespace act {
-IntervalAction* moveTo(float d, Vec2) { return nop(d); }
-IntervalAction* moveBy(float d, Vec2) { return nop(d); }
-IntervalAction* scaleTo(float d, float) { return nop(d); }
-IntervalAction* scaleTo(float d, float, float) { return nop(d); }
-IntervalAction* scaleBy(float d, float) { return nop(d); }
-IntervalAction* scaleBy(float d, float, float) { return nop(d); }
-IntervalAction* rotateTo(float d, float) { return nop(d); }
-IntervalAction* rotateBy(float d, float) { return nop(d); }
-IntervalAction* rotateYTo(float d, float) { return nop(d); }
-IntervalAction* rotateYBy(float d, float) { return nop(d); }
-IntervalAction* skewTo(float d, float, float) { return nop(d); }
-IntervalAction* skewBy(float d, float, float) { return nop(d); }
-IntervalAction* fadeIn(float d) { return nop(d); }
-IntervalAction* fadeOut(float d) { return nop(d); }
-IntervalAction* fadeTo(float d, uint8_t) { return nop(d); }
-IntervalAction* tintTo(float d, uint8_t, uint8_t, uint8_t) { return nop(d); }
-IntervalAction* jumpTo(float d, Vec2, float, int) { return nop(d); }
-IntervalAction* jumpBy(float d, Vec2, float, int) { return nop(d); }
-IntervalAction* delay(float d) { return nop(d); }
-IntervalAction* call(std::function<void()>) { return nop(); }
-IntervalAction* show() { return nop(); }
-IntervalAction* hide() { return nop(); }
-IntervalAction* removeSelf() { return nop(); }
-IntervalAction* sequence(std::initializer_list<IntervalAction*>) { return nop(); }
-IntervalAction* sequence(const std::vector<IntervalAction*>&) { return nop(); }
-IntervalAction* spawn(std::initializer_list<IntervalAction*>) { return nop(); }
-IntervalAction* spawn(const std::vector<IntervalAction*>&) { return nop(); }
-IntervalAction* repeat(IntervalAction*, int) { return nop(); }
-Action* repeatForever(IntervalAction*) { return nop(); }
-IntervalAction* ease(Ease, IntervalAction* a, float) { return a; }
-} // namespace act
+float IntervalAction::step(float dt) {
+    elapsed_ += dt;
+    if (elapsed_ >= duration_ - kTimeEpsilon) {
+        float over = elapsed_ - duration_;
+        elapsed_ = duration_;
+        update(1);
+        return over;
+    }
+    update(elapsed_ > 0 ? elapsed_ / duration_ : 0);
+    return 0;
+}
 
-struct ActionManager::Impl {};
+// --- ActionManager ------------------------------------------------------
+
+namespace {
+struct Entry {
+    Action* action;     // null once removed; the hole closes after the frame
+    uint32_t slot;      // the target's record
+    bool paused;
+    bool fresh;         // added after beginFrame(): skips this frame's update
+};
+struct TargetRec {
+    Node* node = nullptr;          // retained while it has actions
+    std::vector<Action*> actions;  // in the order they were added
+    bool paused = false;
+};
+}
+
+struct ActionManager::Impl {
+    std::vector<Entry> entries;
+    std::vector<TargetRec> targets;
+    std::vector<uint32_t> freeSlots;
+    bool holes = false;
+    bool frameOpen = false;
+
+    TargetRec* recordOf(const Node* n) {
+        return n && n->actionSlot_ >= 0 ? &targets[n->actionSlot_] : nullptr;
+    }
+
+    void remove(Action* a) {
+        Entry& e = entries[a->runIndex_];
+        uint32_t slot = e.slot;
+        e.action = nullptr;
+        holes = true;
+        a->runIndex_ = -1;
+        TargetRec& rec = targets[slot];
+        rec.actions.erase(std::find(rec.actions.begin(), rec.actions.end(), a));
+        a->stop();
+        a->autorelease();
+        if (rec.actions.empty()) {
+            rec.node->actionSlot_ = -1;
+            rec.node->autorelease();
+            rec.node = nullptr;
+            freeSlots.push_back(slot);
+        }
+    }
+
+    void setPaused(const Node* target, bool paused) {
+        TargetRec* rec = recordOf(target);
+        if (!rec) return;
+        rec->paused = paused;
+        for (Action* a : rec->actions) entries[a->runIndex_].paused = paused;
+    }
+
+    void closeHoles() {
+        size_t w = 0;
+        for (size_t i = 0; i < entries.size(); ++i) {
+            if (!entries[i].action) continue;
+            entries[w] = entries[i];
+            entries[w].action->runIndex_ = static_cast<int>(w);
+            ++w;
+        }
+        entries.resize(w);
+        holes = false;
+    }
+};
+
 ActionManager::ActionManager() : impl_(new Impl) {}
-ActionManager::~ActionManager() { delete impl_; }
-void ActionManager::addAction(Action*, Node*, bool) {}
-void ActionManager::removeAction(Action*) {}
-void ActionManager::removeAllActionsFromTarget(Node*) {}
-void ActionManager::removeActionByTag(int, Node*) {}
-Action* ActionManager::getActionByTag(int, const Node*) const { return nullptr; }
-size_t ActionManager::getNumberOfRunningActionsInTarget(const Node*) const { return 0; }
-void ActionManager::pauseTarget(Node*) {}
-void ActionManager::resumeTarget(Node*) {}
-void ActionManager::update(float) {}
+
+ActionManager::~ActionManager() {
+    // Torn down with the process: release directly, the pool may be gone.
+    for (Entry& e : impl_->entries)
+        if (e.action) { e.action->runIndex_ = -1; e.action->stop(); e.action->release(); }
+    for (TargetRec& r : impl_->targets)
+        if (r.node) { r.node->actionSlot_ = -1; r.node->release(); }
+    delete impl_;
+}
+
+void ActionManager::beginFrame() { impl_->frameOpen = true; }
+
+void ActionManager::addAction(Action* a, Node* target, bool paused) {
+    if (!a || !target) { log("runAction: %s", a ? "no target" : "no action"); return; }
+    if (a->runIndex_ >= 0) { log("runAction: the action is already running"); return; }
+    Impl& m = *impl_;
+    if (target->actionSlot_ < 0) {
+        uint32_t slot;
+        if (!m.freeSlots.empty()) { slot = m.freeSlots.back(); m.freeSlots.pop_back(); }
+        else { slot = static_cast<uint32_t>(m.targets.size()); m.targets.emplace_back(); }
+        TargetRec& rec = m.targets[slot];
+        rec.node = target;
+        rec.paused = paused;
+        target->retain();
+        target->actionSlot_ = static_cast<int>(slot);
+    }
+    TargetRec& rec = m.targets[target->actionSlot_];
+    a->retain();
+    rec.actions.push_back(a);
+    a->runIndex_ = static_cast<int>(m.entries.size());
+    m.entries.push_back({a, static_cast<uint32_t>(target->actionSlot_), rec.paused, m.frameOpen});
+    a->startWithTarget(target);
+}
+
+void ActionManager::removeAction(Action* a) {
+    if (a && a->runIndex_ >= 0) impl_->remove(a);
+}
+
+void ActionManager::removeAllActionsFromTarget(Node* target) {
+    while (TargetRec* rec = impl_->recordOf(target)) impl_->remove(rec->actions.back());
+}
+
+void ActionManager::removeAllActions() {
+    for (size_t i = 0; i < impl_->entries.size(); ++i)
+        if (Action* a = impl_->entries[i].action) impl_->remove(a);
+}
+
+void ActionManager::removeActionByTag(int tag, Node* target) {
+    if (Action* a = getActionByTag(tag, target)) impl_->remove(a);
+}
+
+Action* ActionManager::getActionByTag(int tag, const Node* target) const {
+    if (TargetRec* rec = impl_->recordOf(target))
+        for (Action* a : rec->actions)
+            if (a->getTag() == tag) return a;
+    return nullptr;
+}
+
+size_t ActionManager::getNumberOfRunningActionsInTarget(const Node* target) const {
+    TargetRec* rec = impl_->recordOf(target);
+    return rec ? rec->actions.size() : 0;
+}
+
+void ActionManager::pauseTarget(Node* target) { impl_->setPaused(target, true); }
+void ActionManager::resumeTarget(Node* target) { impl_->setPaused(target, false); }
+
+void ActionManager::update(float dt) {
+    Impl& m = *impl_;
+    // Actions added by callbacks during this loop land after `n` and start next frame.
+    const size_t n = m.entries.size();
+    for (size_t i = 0; i < n; ++i) {
+        Entry& e = m.entries[i];
+        if (e.fresh) { e.fresh = false; continue; }
+        if (!e.action || e.paused) continue;
+        Action* a = e.action;
+        a->step(dt);
+        // The step may have stopped it (or everything) and grown the list.
+        if (a->runIndex_ == static_cast<int>(i) && a->isDone()) m.remove(a);
+    }
+    m.frameOpen = false;
+    if (m.holes) m.closeHoles();
+}
 
 } // namespace engine

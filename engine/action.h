@@ -26,11 +26,12 @@ public:
     // Driven by the action manager (and by composite actions).
     virtual void startWithTarget(Node* target) { target_ = target; }
     // Advances by dt; returns the part of dt not used because the action
-    // ended inside it (0 while it is still running).
+    // ended inside it (0 while it is still running; a hair below 0 when the
+    // end fell within kTimeEpsilon, so the next step owes that much).
     virtual float step(float dt) = 0;
     virtual bool isDone() const = 0;
     virtual void stop() { target_ = nullptr; }
-    // A fresh, unstarted copy (composites clone their parts).
+    // A fresh, unstarted copy (autoreleased; composites clone their parts).
     virtual Action* clone() const = 0;
     // Length in seconds; negative for endless actions.
     virtual float getDuration() const = 0;
@@ -38,7 +39,15 @@ public:
 protected:
     Node* target_ = nullptr;
     int tag_ = kInvalidTag;
+
+private:
+    friend class ActionManager;
+    int runIndex_ = -1;       // slot in the manager's run list, -1 when not running
 };
+
+// Rounding slack for "has this step's time come": far below one frame, so a
+// wait of 0.3 s ends on frame 18 at 60 fps even when 18 float steps sum to 0.29999.
+constexpr float kTimeEpsilon = 1e-5f;
 
 // An action of fixed duration whose effect is a function of progress t in [0, 1].
 class IntervalAction : public Action {
@@ -49,7 +58,9 @@ public:
     bool isDone() const override { return elapsed_ >= duration_ && started_; }
     float getDuration() const override { return duration_; }
     float getElapsed() const { return elapsed_; }
-    // t = elapsed / duration, clamped; 1 exactly once at the end.
+    // Progress t = elapsed / duration, 1 exactly at the end. Composites and
+    // eases call it directly, also with t outside [0, 1] (elastic overshoot)
+    // and going backwards (bounce).
     virtual void update(float t) = 0;
 protected:
     float duration_;
@@ -112,10 +123,19 @@ IntervalAction* ease(Ease e, IntervalAction* a, float period = 0.3f);
 } // namespace act
 
 // Runs actions per target. The director steps it once per frame.
+// Running actions sit in one contiguous list stepped in order. Any action may
+// be stopped from a callback, its own included: stopped actions (and targets
+// they kept alive) are released through the autorelease pool, after the frame.
 class ActionManager {
 public:
     ActionManager();
     ~ActionManager();
+    ActionManager(const ActionManager&) = delete;
+    ActionManager& operator=(const ActionManager&) = delete;
+    // The director calls this when a frame starts: actions added from here
+    // until update() wait for the next frame, so they run for whole frames
+    // from the moment they were added whatever phase added them.
+    void beginFrame();
     void addAction(Action* a, Node* target, bool paused);
     void removeAction(Action* a);
     void removeAllActionsFromTarget(Node* target);
@@ -125,6 +145,7 @@ public:
     void pauseTarget(Node* target);
     void resumeTarget(Node* target);
     void update(float dt);
+    void removeAllActions();
 private:
     struct Impl;
     Impl* impl_;

@@ -1,7 +1,10 @@
 // The director runs one scene at a time and drives each frame:
-//   poll services (network, captures) -> timers -> actions -> render -> drain the autorelease pool
-// tick(dt) is the only way time passes. Tests and the headless driver call it
-// with 1/60 s steps of virtual time; the desktop runner calls it from a real clock.
+//   clock -> poll services (network, captures) -> timers -> actions -> fade
+//   -> render + post-render hooks -> settings flush -> drain the autorelease pool
+// The clock moves first, so everything inside frame n (trace stamps included)
+// sees getTotalTime() == n * dt. tick(dt) is the only way time passes: tests
+// and the headless driver call it with 1/60 s steps of virtual time; the
+// desktop runner calls it from a real clock.
 #pragma once
 #include "engine/types.h"
 #include "engine/ref.h"
@@ -81,15 +84,25 @@ public:
     bool isDisplayStats() const { return stats_; }
 
     // --- scenes -----------------------------------------------------------
+    // Scene changes take effect at once. Without a transition the old scene
+    // exits (and is released) and the new one enters and finishes its entry.
+    // A fade enters the new scene at its start and tells it the entry has
+    // finished at its end, when the old scene exits and is released; both
+    // scenes run meanwhile, and no touch or key is delivered.
     void runWithScene(Scene* s);
     void replaceScene(Scene* s);                       // no transition
     void replaceSceneWithFade(Scene* s, float duration);  // through black
-    Scene* getRunningScene() const;
-    Scene* getNextScene() const;
+    Scene* getRunningScene() const;    // during a fade: the incoming scene
+    Scene* getNextScene() const;       // the incoming scene while a fade lasts, else null
+    Scene* getOutgoingScene() const;   // the scene leaving while a fade lasts, else null
     bool isInTransition() const;
 
+    // Window pixels (origin top-left) -> design points (origin bottom-left), and back.
+    Vec2 convertToGL(Vec2 viewPx) const;
+    Vec2 convertToUI(Vec2 point) const;
+
     // --- the loop ---------------------------------------------------------
-    void tick(float dt);          // one frame
+    void tick(float dt);          // one frame; does nothing while paused or ended
     double getTotalTime() const { return totalTime_; }  // virtual seconds since start
     uint64_t getFrameCount() const { return frames_; }
     void pauseAnimation();        // background: no ticks advance scenes

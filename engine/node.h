@@ -165,6 +165,11 @@ protected:
     uint64_t drawOrder_ = 0;
     mutable Affine transform_;
     mutable bool transformDirty_ = true;
+    bool transitionFinished_ = false;
+
+private:
+    friend class ActionManager;
+    int actionSlot_ = -1;     // this node's record in the action manager, -1 when it runs none
 };
 
 // A node that fills the visible area; scene content lives in layers.
