@@ -8,9 +8,10 @@
 #include "game/promotion/Promotion.h"
 #include "game/shell/loadAd.h"
 #include <array>
+#include <functional>
 #include <string>
 
-namespace engine { class Timeline; }
+namespace engine { class IntervalAction; class Timeline; }
 
 class exitMenu : public loadAd {
 public:
@@ -50,11 +51,17 @@ public:
     std::array<std::string, 4> promoIds;
     std::string promoImageUrl;
 
+    ~exitMenu() override;
+
 private:
     void loadLayout(const char* file);
     void registerKeys();
     void open();
-    // The close steps; `storeId` non-empty: an icon's store page opens before the gate's wait.
-    void close(const std::string& storeId = {});
+    // The close steps. `urlNow` opens before the gate's wait starts (rate-us);
+    // `urlLater` as the first step of that wait (a promoted icon).
+    void close(const std::string& urlNow = {}, const std::string& urlLater = {});
     void hideBannerIfCovered();
+    engine::IntervalAction* callSelf(std::function<void(exitMenu*)> fn);
+
+    engine::RefPtr<engine::KeyListener> keys_;   // fixed priority: outlives nothing but us
 };
