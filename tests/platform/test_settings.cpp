@@ -130,13 +130,20 @@ TEST_F(SettingsTest, NonFiniteFloatIsRefused) {
 TEST_F(SettingsTest, ManyWritesInOneFrameMakeOneFileWrite) {
     for (int i = 0; i < 100; ++i) store().setInt("n", i);
     EXPECT_TRUE(store().dirty());
-    EXPECT_EQ(store().fileWrites(), 0u);
-    EXPECT_FALSE(engine::Files::fileExists(store().filePath()));   // nothing before the flush
-    store().flush();
-    store().flush();   // nothing pending: no second write
+    EXPECT_FALSE(engine::Files::fileExists(store().filePath()));   // nothing before the frame ends
+    frames(1);
     EXPECT_EQ(store().fileWrites(), 1u);
     EXPECT_FALSE(store().dirty());
     EXPECT_NE(readRaw(store().filePath()).find("99"), std::string::npos);
+    frames(3);
+    store().flush();   // nothing pending: no write
+    EXPECT_EQ(store().fileWrites(), 1u);
+    for (int f = 0; f < 2; ++f) {
+        store().setInt("a", f);
+        store().setInt("b", f);
+        frames(1);
+    }
+    EXPECT_EQ(store().fileWrites(), 3u);
 }
 
 TEST_F(SettingsTest, CloseFlushesPendingWrites) {
