@@ -1,69 +1,96 @@
 #include "engine/renderer.h"
 #include "engine/director.h"
 #include "engine/files.h"
+#include "engine/pixels.h"
 #include "engine/trace.h"
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstring>
 #include <memory>
-
-static_assert(std::endian::native == std::endian::little, "pixels are handled as little-endian RGBA words");
 
 namespace engine {
 
 namespace {
 
-// --- pixel arithmetic on packed words (r low byte .. a high byte) ------------------
+// --- blending, four pixels at a time ------------------------------------------------
 
-constexpr uint32_t kLo = 0x00FF00FF;
+using px::V;
+using px::V16;
+using px::V8;
+using px::mul;
+using px::pair;
 
-// Each channel times k/256, k in 0..256 (256 leaves the pixel as is).
-inline uint32_t scale(uint32_t p, uint32_t k) {
-    return ((((p & kLo) * k) >> 8) & kLo) | ((((p >> 8) & kLo) * k) & ~kLo);
+// Premultiplied source-over; exact at alpha 0 and 255, so no branches.
+inline V over(V d, V s) {
+    V inv = 256 - (s >> 24);
+    V16 m = (V16)(inv | inv << 16);
+    return s + mul(d, m, m);
 }
 
-// Premultiplied source-over.
-inline uint32_t over(uint32_t d, uint32_t s) { return s + scale(d, 256 - (s >> 24)); }
-
 // Per-channel saturating add.
-inline uint32_t addSat(uint32_t d, uint32_t s) {
-    uint32_t sum = ((d & 0x7F7F7F7F) + (s & 0x7F7F7F7F)) ^ ((d ^ s) & 0x80808080);
-    uint32_t carry = ((d & s) | ((d | s) & ~sum)) & 0x80808080;
-    return sum | ((carry >> 7) * 0xFF);
+inline V addSat(V d, V s) {
+    V8 a = (V8)d, b = (V8)s, room = ~a;
+    return (V)(a + (b < room ? b : room));
 }
 
 inline uint32_t pack(uint32_t r, uint32_t g, uint32_t b, uint32_t a) { return r | g << 8 | b << 16 | a << 24; }
 
-// Sources: how a texel becomes the colour laid down (opacity and tint folded in).
+// Sources: how texels become the colour laid down (opacity and tint folded in).
 struct Full {
-    uint32_t operator()(uint32_t s) const { return s; }
+    V operator()(V s) const { return s; }
 };
 struct Faded {
-    uint32_t k;
-    uint32_t operator()(uint32_t s) const { return scale(s, k); }
+    V16 m;
+    V operator()(V s) const { return mul(s, m, m); }
 };
 struct Tinted {
-    uint32_t k, r, g, b;   // each 0..256, opacity already in r, g, b
-    uint32_t operator()(uint32_t s) const {
-        return pack(((s & 0xFF) * r) >> 8, (((s >> 8) & 0xFF) * g) >> 8, (((s >> 16) & 0xFF) * b) >> 8, ((s >> 24) * k) >> 8);
-    }
+    V16 rb, ga;
+    V operator()(V s) const { return mul(s, rb, ga); }
 };
 
 template <BlendMode M, class Src>
 struct Op {
     Src src;
-    void operator()(uint32_t& d, uint32_t texel) const {
-        uint32_t s = src(texel);
-        if constexpr (M == BlendMode::Normal) {
-            uint32_t a = s >> 24;
-            if (a == 255) d = s;
-            else if (a) d = over(d, s);
-        } else if (s) {
-            d = addSat(d, s);
-        }
+    V operator()(V d, V texels) const {
+        if constexpr (M == BlendMode::Normal) return over(d, src(texels));
+        else return addSat(d, src(texels));
     }
 };
+
+// Texel fetches along a span: a contiguous row, a stepped row, or a 2D walk in
+// 16.16 fixed point. Callers keep every index inside the texture.
+struct RowRun {
+    const uint32_t* p;
+    uint32_t at(int i) const { return p[i]; }
+};
+struct RowStep {
+    const uint32_t* row;
+    int32_t u, du;
+    uint32_t at(int i) const { return row[(u + i * du) >> 16]; }
+};
+struct Solid {
+    uint32_t c;
+    uint32_t at(int) const { return c; }
+};
+struct Walk {
+    const uint32_t* tex;
+    int stride;
+    int32_t u, v, du, dv;
+    uint32_t at(int i) const { return tex[size_t((v + i * dv) >> 16) * stride + ((u + i * du) >> 16)]; }
+};
+
+template <class O, class F>
+void blendSpan(uint32_t* d, int n, const F& f, const O& op) {
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        px::store(d + i, op(px::load(d + i), V{f.at(i), f.at(i + 1), f.at(i + 2), f.at(i + 3)}));
+    }
+    if (i == n) return;
+    V dv{}, sv{};
+    for (int j = 0; i + j < n; ++j) { dv[j] = d[i + j]; sv[j] = f.at(i + j); }
+    dv = op(dv, sv);
+    for (int j = 0; i + j < n; ++j) d[i + j] = dv[j];
+}
 
 // --- mapping pixels back into the source --------------------------------------------
 
@@ -84,62 +111,76 @@ struct Map {
     }
 };
 
-// Narrows [xa, xb) to the pixel centres x where lo <= A*x + B < hi.
-bool clipAxis(double A, double B, double lo, double hi, double& xa, double& xb) {
-    if (std::fabs(A) < 1e-12) return B >= lo && B < hi;
-    double p = (lo - B) / A, q = (hi - B) / A;
-    if (A < 0) std::swap(p, q);
-    xa = std::max(xa, p);
-    xb = std::min(xb, q);
-    return xa < xb;
+inline int64_t floorToInt(double x) {
+    auto i = int64_t(x);
+    return i - (double(i) > x);
 }
 
+// Pixel centres x of row centre y where lo <= A*x + (C*y + T) < hi, as a run
+// xa < x < xb that moves linearly with y (no division per row).
+struct AxisClip {
+    bool flat;          // A == 0: the whole row is in or out
+    double C, T, lo, hi;
+    double p0, q0, dp;  // bounds at y = 0 and their change per unit of y
+    AxisClip(double A, double C_, double T_, double lo_, double hi_) : C(C_), T(T_), lo(lo_), hi(hi_) {
+        flat = std::fabs(A) < 1e-12;
+        if (flat) return;
+        p0 = (lo - T) / A;
+        q0 = (hi - T) / A;
+        dp = -C / A;
+        if (A < 0) std::swap(p0, q0);
+    }
+    bool clip(double y, double& xa, double& xb) const {
+        if (flat) {
+            double b = C * y + T;
+            return b >= lo && b < hi;
+        }
+        xa = std::max(xa, p0 + dp * y);
+        xb = std::min(xb, q0 + dp * y);
+        return xa < xb;
+    }
+};
+
 // For each framebuffer row, the run of pixels whose centres `toSrc` maps inside
-// [u0, u1) x [v0, v1). `toDst` (source content -> pixels) bounds the rows.
+// [u0, u1) x [v0, v1); `dstBounds` (in pixels) limits the rows and columns.
 template <class Fn>
 void forSpans(int W, int H, const Rect& dstBounds, const Map& toSrc, double u0, double u1, double v0, double v1, Fn&& fn) {
     int bx0 = std::max(0, int(std::floor(dstBounds.minX())));
     int bx1 = std::min(W, int(std::ceil(dstBounds.maxX())));
     int by0 = std::max(0, int(std::floor(dstBounds.minY())));
     int by1 = std::min(H, int(std::ceil(dstBounds.maxY())));
+    if (bx0 >= bx1) return;
+    const AxisClip cu(toSrc.a, toSrc.c, toSrc.tx, u0, u1), cv(toSrc.b, toSrc.d, toSrc.ty, v0, v1);
     for (int y = by0; y < by1; ++y) {
         double py = y + 0.5;
         double xa = bx0, xb = bx1;
-        if (!clipAxis(toSrc.a, toSrc.c * py + toSrc.tx, u0, u1, xa, xb)) continue;
-        if (!clipAxis(toSrc.b, toSrc.d * py + toSrc.ty, v0, v1, xa, xb)) continue;
-        int x0 = std::max(bx0, int(std::ceil(xa - 0.5)));
-        int x1 = std::min(bx1, int(std::ceil(xb - 0.5)));
+        if (!cu.clip(py, xa, xb) || !cv.clip(py, xa, xb)) continue;
+        // First and one-past-last pixel index whose centre (i + 0.5) lies in (xa, xb).
+        int x0 = std::max(bx0, int(-floorToInt(-(xa - 0.5))));
+        int x1 = std::min(bx1, int(-floorToInt(-(xb - 0.5))));
         if (x0 < x1) fn(y, x0, x1);
     }
 }
 
 Rect boundsOf(const Affine& world, Size s) { return world.applyRect(Rect(0, 0, s.width, s.height)); }
 
-// Texel lookups in 16.16 fixed point; the caller keeps every index inside the texture.
 template <class O>
 void sampleSpan(uint32_t* d, int n, const uint32_t* tex, int stride, int32_t u, int32_t v, int32_t du, int32_t dv, const O& op) {
-    if (dv == 0) {
-        const uint32_t* row = tex + size_t(v >> 16) * stride;
-        if (du == 65536) {
-            row += u >> 16;
-            for (int i = 0; i < n; ++i) op(d[i], row[i]);
-        } else {
-            for (int i = 0; i < n; ++i, u += du) op(d[i], row[u >> 16]);
-        }
-        return;
-    }
-    for (int i = 0; i < n; ++i, u += du, v += dv) op(d[i], tex[size_t(v >> 16) * stride + (u >> 16)]);
+    if (dv != 0) return blendSpan(d, n, Walk{tex, stride, u, v, du, dv}, op);
+    const uint32_t* row = tex + size_t(v >> 16) * stride;
+    if (du == 65536) blendSpan(d, n, RowRun{row + (u >> 16)}, op);
+    else blendSpan(d, n, RowStep{row, u, du}, op);
 }
 
 template <BlendMode M, class Fn>
 void withSource(uint32_t k, Color3B tint, Fn&& fn) {
     if (!(tint == Color3B{})) {
         auto t = [k](uint8_t c) { return ((uint32_t(c) + (c >> 7)) * k) >> 8; };
-        fn(Op<M, Tinted>{{k, t(tint.r), t(tint.g), t(tint.b)}});
+        fn(Op<M, Tinted>{{pair(t(tint.r), t(tint.b)), pair(t(tint.g), k)}});
     } else if (k == 256) {
         fn(Op<M, Full>{});
     } else {
-        fn(Op<M, Faded>{{k}});
+        fn(Op<M, Faded>{{pair(k, k)}});
     }
 }
 
@@ -227,7 +268,11 @@ void Renderer::resize(int w, int h) {
 
 uint32_t* Renderer::words() { return reinterpret_cast<uint32_t*>(fb_.data()); }
 
-void Renderer::clear(Color4B c) { std::fill_n(words(), size_t(w_) * h_, premultiplied(c, 256)); }
+void Renderer::clear(Color4B c) {
+    uint32_t* fb = words();
+    std::fill_n(fb, w_, premultiplied(c, 256));
+    for (int y = 1; y < h_; ++y) std::memcpy(fb + size_t(y) * w_, fb, size_t(w_) * 4);
+}
 
 Affine Renderer::designToPixels() const {
     Director& dir = Director::instance();
@@ -307,8 +352,8 @@ void Renderer::drawTexture(const Texture& tex, Rect src, Size dst, const Affine&
     auto run = [&](const auto& op) {
         forSpans(w_, h_, boundsOf(world, dst), toSrc, u0, u1, v0, v1, [&](int y, int x0, int x1) {
             double px = x0 + 0.5, py = y + 0.5;
-            int64_t u = int64_t(std::floor((toSrc.a * px + toSrc.c * py + toSrc.tx) * 65536));
-            int64_t v = int64_t(std::floor((toSrc.b * px + toSrc.d * py + toSrc.ty) * 65536));
+            int64_t u = floorToInt((toSrc.a * px + toSrc.c * py + toSrc.tx) * 65536);
+            int64_t v = floorToInt((toSrc.b * px + toSrc.d * py + toSrc.ty) * 65536);
             int n = x1 - x0;
             // Rounding can leave an end pixel a hair outside the source; trim it, so
             // every lookup in between (the steps are linear) is inside too.
@@ -340,7 +385,7 @@ void Renderer::fillRect(Size dst, const Affine& world, Color4B c, float alpha) {
     forSpans(w_, h_, boundsOf(world, dst), inv, 0, dst.width, 0, dst.height, [&](int y, int x0, int x1) {
         uint32_t* d = fb + size_t(y) * w_;
         if (s >> 24 == 255) std::fill(d + x0, d + x1, s);
-        else for (int x = x0; x < x1; ++x) op(d[x], s);
+        else blendSpan(d + x0, x1 - x0, Solid{s}, op);
     });
 }
 

@@ -1,5 +1,6 @@
 #include "engine/texture.h"
 #include "engine/files.h"
+#include "engine/pixels.h"
 #include "engine/trace.h"
 #include <spng.h>
 #include <cstring>
@@ -15,20 +16,18 @@ constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n
 struct SpngFree { void operator()(spng_ctx* c) const { spng_ctx_free(c); } };
 using SpngCtx = std::unique_ptr<spng_ctx, SpngFree>;
 
-// Exact round(c * a / 255) without a division.
-inline uint8_t mulDiv255(unsigned c, unsigned a) {
-    unsigned t = c * a + 128;
-    return uint8_t((t + (t >> 8)) >> 8);
-}
-
+// In place; opaque pixels pass untouched.
 void premultiply(uint8_t* p, size_t pixels) {
-    for (size_t i = 0; i < pixels; ++i, p += 4) {
-        unsigned a = p[3];
-        if (a == 255) continue;
-        p[0] = mulDiv255(p[0], a);
-        p[1] = mulDiv255(p[1], a);
-        p[2] = mulDiv255(p[2], a);
+    size_t i = 0;
+    for (; i + 4 <= pixels; i += 4, p += 16) {
+        px::V v = px::load(p);
+        if (!px::opaque(v)) px::store(p, px::premultiply(v));
     }
+    if (i == pixels) return;
+    uint8_t tail[16] = {};
+    std::memcpy(tail, p, (pixels - i) * 4);
+    px::store(tail, px::premultiply(px::load(tail)));
+    std::memcpy(p, tail, (pixels - i) * 4);
 }
 
 bool hasAlpha(spng_ctx* ctx, const spng_ihdr& ihdr) {
@@ -60,7 +59,9 @@ bool decodePng(const uint8_t* data, size_t len, int& w, int& h, std::vector<uint
         log("image: %s is not a PNG", name);
         return false;
     }
-    SpngCtx ctx(spng_ctx_new(0));
+    // The zlib checksum only repeats what the chunk CRCs (still checked) catch;
+    // skipping it is a good part of the decode time.
+    SpngCtx ctx(spng_ctx_new(SPNG_CTX_IGNORE_ADLER32));
     if (!ctx) { log("image: %s: out of memory", name); return false; }
     // Bounds what ancillary chunks may make the decoder hold on to.
     spng_set_chunk_limits(ctx.get(), 1u << 26, 1u << 22);
@@ -77,16 +78,26 @@ bool decodePng(const uint8_t* data, size_t len, int& w, int& h, std::vector<uint
     err = spng_decoded_image_size(ctx.get(), SPNG_FMT_RGBA8, &size);
     if (!err) {
         rgba.resize(size);
-        err = spng_decode_image(ctx.get(), rgba.data(), size, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS);
+        err = spng_decode_image(ctx.get(), nullptr, 0, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE);
     }
-    if (err) {
+    // Row by row, so premultiplying touches each row while it is still in cache.
+    // Interlaced rows come back in several passes: those wait for the end.
+    const bool alpha = !err && hasAlpha(ctx.get(), ihdr), perRow = alpha && !ihdr.interlace_method;
+    const size_t rowBytes = size_t(ihdr.width) * 4;
+    spng_row_info row{};
+    while (!err && !(err = spng_get_row_info(ctx.get(), &row))) {
+        uint8_t* out = rgba.data() + row.row_num * rowBytes;
+        err = spng_decode_row(ctx.get(), out, rowBytes);
+        if ((!err || err == SPNG_EOI) && perRow) premultiply(out, ihdr.width);
+    }
+    if (err != SPNG_EOI) {
         log("image: %s is corrupt (%s)", name, spng_strerror(err));
         rgba.clear();
         return false;
     }
     w = int(ihdr.width);
     h = int(ihdr.height);
-    if (hasAlpha(ctx.get(), ihdr)) premultiply(rgba.data(), size_t(w) * size_t(h));
+    if (alpha && !perRow) premultiply(rgba.data(), size_t(w) * size_t(h));
     return true;
 }
 

@@ -1,0 +1,156 @@
+// One busy 960 x 640 frame: a full-screen background, 40 alpha sprites of
+// 150 x 150 (half rotated and scaled) and 300 additive particles. Beside it, in
+// the same run: the floor (copying one frame) and pixman compositing the same
+// frame with nearest and bilinear sampling.
+#include "engine/renderer.h"
+#include <benchmark/benchmark.h>
+#include <pixman.h>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+using namespace engine;
+
+namespace {
+
+constexpr int kW = 960, kH = 640;
+
+uint32_t lcg(uint32_t& s) { return s = s * 1664525u + 1013904223u; }
+float unit(uint32_t& s) { return float(lcg(s) >> 8) / float(1 << 24); }
+
+Texture* makeTexture(int w, int h, bool disc, uint32_t seed) {
+    std::vector<uint8_t> px(size_t(w) * h * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = &px[(size_t(y) * w + x) * 4];
+            unsigned a = 255;
+            if (disc) {
+                float dx = (x + 0.5f) / w * 2 - 1, dy = (y + 0.5f) / h * 2 - 1;
+                float r = std::sqrt(dx * dx + dy * dy);
+                a = r >= 1 ? 0 : r < 0.7f ? 255 : unsigned((1 - r) / 0.3f * 255);
+            }
+            unsigned r = (x * 255 / w + seed) & 255, g = (y * 255 / h) & 255, b = (seed * 37) & 255;
+            p[0] = uint8_t(r * a / 255); p[1] = uint8_t(g * a / 255); p[2] = uint8_t(b * a / 255); p[3] = uint8_t(a);
+        }
+    Texture* t = Texture::createFromPixels(w, h, std::move(px));
+    t->retain();
+    return t;
+}
+
+struct Draw {
+    Texture* tex;
+    Affine world;   // content (y up) -> pixels
+    Size size;
+    Color3B tint;
+    BlendMode mode;
+};
+
+// Node-like placement: anchor at the centre, scale, clockwise rotation, y flipped to pixels.
+Affine place(float x, float y, Size s, float scale, float degrees) {
+    float r = -degrees * 3.14159265f / 180, c = std::cos(r) * scale, sn = std::sin(r) * scale;
+    Affine toParent{c, sn, -sn, c, x, y};
+    Affine anchor{1, 0, 0, 1, -s.width / 2, -s.height / 2};
+    Affine flip{1, 0, 0, -1, 0, float(kH)};
+    return flip * toParent * anchor;
+}
+
+const std::vector<Draw>& frameDraws() {
+    static std::vector<Draw> draws = [] {
+        std::vector<Draw> d;
+        uint32_t s = 7;
+        Texture* bg = makeTexture(kW, kH, false, 3);
+        Texture* sprite = makeTexture(150, 150, true, 11);
+        Texture* particle = makeTexture(32, 32, true, 5);
+        d.push_back({bg, place(kW / 2.f, kH / 2.f, {kW, kH}, 1, 0), {kW, kH}, {}, BlendMode::Normal});
+        for (int i = 0; i < 40; ++i) {
+            bool turned = i % 2 == 1;
+            float x = std::floor(unit(s) * kW), y = std::floor(unit(s) * kH);
+            d.push_back({sprite, place(x, y, {150, 150}, turned ? 0.8f + unit(s) * 0.5f : 1, turned ? unit(s) * 360 : 0),
+                         {150, 150}, {}, BlendMode::Normal});
+        }
+        for (int i = 0; i < 300; ++i) {
+            float x = unit(s) * kW, y = unit(s) * kH, size = 16 + unit(s) * 24;
+            Color3B c{uint8_t(lcg(s) >> 24), uint8_t(lcg(s) >> 24), uint8_t(lcg(s) >> 24)};
+            d.push_back({particle, place(x, y, {32, 32}, size / 32, 0), {32, 32}, c, BlendMode::Additive});
+        }
+        return d;
+    }();
+    return draws;
+}
+
+void BM_RenderFrame(benchmark::State& state) {
+    Renderer r(kW, kH);
+    const auto& draws = frameDraws();
+    for (auto _ : state) {
+        r.clear({0, 0, 0, 255});
+        for (const Draw& d : draws)
+            r.drawTexture(*d.tex, Rect(0, 0, float(d.tex->width()), float(d.tex->height())), d.size, d.world, d.tint, 1,
+                          d.mode);
+        benchmark::DoNotOptimize(r.buffer().data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_RenderFrame)->Unit(benchmark::kMillisecond);
+
+void BM_CopyFrame(benchmark::State& state) {
+    std::vector<uint8_t> src(size_t(kW) * kH * 4, 7), dst(src.size());
+    for (auto _ : state) {
+        std::memcpy(dst.data(), src.data(), src.size());
+        benchmark::DoNotOptimize(dst.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_CopyFrame)->Unit(benchmark::kMillisecond);
+
+void BM_PixmanFrame(benchmark::State& state) {
+    const pixman_filter_t filter = state.range(0) ? PIXMAN_FILTER_BILINEAR : PIXMAN_FILTER_NEAREST;
+    std::vector<uint32_t> fb(size_t(kW) * kH);
+    pixman_image_t* dst = pixman_image_create_bits(PIXMAN_a8b8g8r8, kW, kH, fb.data(), kW * 4);
+    struct Src { pixman_image_t* img; pixman_transform_t xf; int x, y, w, h; pixman_op_t op; int sx, sy; };
+    std::vector<Src> srcs;
+    for (const Draw& d : frameDraws()) {
+        auto* px = reinterpret_cast<uint32_t*>(const_cast<uint8_t*>(d.tex->pixels()));
+        pixman_image_t* img = pixman_image_create_bits(PIXMAN_a8b8g8r8, d.tex->width(), d.tex->height(), px, d.tex->width() * 4);
+        // Pixels -> texels: invert content->pixels and flip content y into texel rows.
+        Affine inv = d.world.inverted();
+        Affine toTexel = Affine{1, 0, 0, -1, 0, d.size.height} * inv;
+        pixman_transform_t xf;
+        pixman_transform_init_identity(&xf);
+        xf.matrix[0][0] = pixman_double_to_fixed(toTexel.a);
+        xf.matrix[0][1] = pixman_double_to_fixed(toTexel.c);
+        xf.matrix[0][2] = pixman_double_to_fixed(toTexel.tx);
+        xf.matrix[1][0] = pixman_double_to_fixed(toTexel.b);
+        xf.matrix[1][1] = pixman_double_to_fixed(toTexel.d);
+        xf.matrix[1][2] = pixman_double_to_fixed(toTexel.ty);
+        Rect b = d.world.applyRect(Rect(0, 0, d.size.width, d.size.height));
+        Src s{img, xf, int(std::floor(b.minX())), int(std::floor(b.minY())), int(std::ceil(b.size.width)) + 1,
+              int(std::ceil(b.size.height)) + 1, d.mode == BlendMode::Additive ? PIXMAN_OP_ADD : PIXMAN_OP_OVER, 0, 0};
+        // Plain offsets where the sprite is only moved by whole pixels: pixman's fastest path.
+        bool shifted = toTexel.a == 1 && toTexel.d == 1 && toTexel.b == 0 && toTexel.c == 0 &&
+                       toTexel.tx == std::floor(toTexel.tx) && toTexel.ty == std::floor(toTexel.ty);
+        if (shifted) {
+            s.sx = s.x + int(toTexel.tx);
+            s.sy = s.y + int(toTexel.ty);
+        } else {
+            pixman_image_set_transform(img, &xf);
+            pixman_image_set_filter(img, filter, nullptr, 0);
+            s.sx = s.x;
+            s.sy = s.y;
+        }
+        srcs.push_back(s);
+    }
+    srcs.front().op = PIXMAN_OP_SRC;
+    for (auto _ : state) {
+        for (const Src& s : srcs)
+            pixman_image_composite32(s.op, s.img, nullptr, dst, s.sx, s.sy, 0, 0, s.x, s.y, s.w, s.h);
+        benchmark::DoNotOptimize(fb.data());
+        benchmark::ClobberMemory();
+    }
+    for (Src& s : srcs) pixman_image_unref(s.img);
+    pixman_image_unref(dst);
+}
+BENCHMARK(BM_PixmanFrame)->Arg(0)->Arg(1)->ArgName("bilinear")->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
