@@ -308,11 +308,10 @@ void GameRunner::runScript(std::istream& in) {
 }
 
 int GameRunner::finish() {
-    engine::Settings::instance().flush();
-    int status = ended() ? Director::instance().exitStatus() : rejected_ ? 2 : 0;
-    engine::Trace::instance().record("exit", {engine::TraceField::integer("status", status)});
+    // Ending the loop flushes settings and records "exit".
+    if (!ended()) Director::instance().end(rejected_ ? 2 : 0);
     if (traceOut_) std::fflush(traceOut_);
-    return status;
+    return Director::instance().exitStatus();
 }
 
 } // namespace shell

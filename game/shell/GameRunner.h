@@ -72,9 +72,9 @@ public:
     bool runLine(const std::string& line);
     // Lines until the stream ends or the game ends.
     void runScript(std::istream& in);
-    // Flushes settings, records "exit" and returns the status: the director's
-    // when the game ended, else 2 when a script line was rejected, else 0.
-    // Call once, at the end.
+    // Ends the main loop if the game has not (which flushes settings and
+    // records "exit") and returns the status: the game's own when it ended,
+    // else 2 when a script line was rejected, else 0. Call once, at the end.
     int finish();
 
     const RunOptions& options() const { return opts_; }

@@ -49,6 +49,7 @@ TEST_F(Banner, UnknownHeightRequestsBannerAndKeepsOneRegistrationForTheLastLayer
     EXPECT_EQ(layer->getScaleY(), 1.0f);
     // The registration follows the last layer: it dies with it.
     other->release();
+    engine::AutoreleasePool::instance().drain();
     host::receive(R"({"calling_method_name":"returnFromBanner","calling_method_params":{"bundleid":"90"}})");
     EXPECT_FALSE(settings().getBool(key::scaleY, false));
 }

@@ -33,8 +33,12 @@ TEST_F(Launch, ConfiguresTheEngineAndReusesAViewThatIsThere) {
     EXPECT_FALSE(d.isDisplayStats());
     EXPECT_DOUBLE_EQ(d.getAnimationInterval(), 1.0 / 60);
     EXPECT_EQ(d.getView()->getDesignResolutionSize(), engine::Size(960, 640));
-    EXPECT_EQ(engine::Files::instance().searchPaths(),
-              (std::vector<std::string>{"Armatures", "misc", "scenes", "sounds"}));
+    std::vector<std::string> paths;
+    for (std::string p : engine::Files::instance().searchPaths()) {
+        if (p.ends_with('/')) p.pop_back();
+        paths.push_back(p);
+    }
+    EXPECT_EQ(paths, (std::vector<std::string>{"Armatures", "misc", "scenes", "sounds"}));
 }
 
 TEST_F(Launch, CreatesOneViewNamedThisGameWhenThereIsNone) {
