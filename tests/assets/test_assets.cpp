@@ -1,0 +1,372 @@
+// The shipped files: every entry of the generator's manifest loads with the
+// engine's own loaders, and every asset name written in the game's code
+// resolves through the engine's search order to a file that loads.
+#include "support/harness.h"
+#include "engine/files.h"
+#include "engine/layout.h"
+#include "engine/particle.h"
+#include "engine/sprite.h"
+#include "engine/texture.h"
+#include <jansson.h>
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+
+namespace fs = std::filesystem;
+using engine::Files;
+
+namespace {
+
+const std::string kSource = HOTEL_SOURCE_DIR;
+const std::vector<std::string> kSearch = {"Armatures", "misc", "scenes", "sounds"};
+
+struct Entry {
+    std::string path, kind;
+    std::vector<std::string> nodes, animations, frames;
+};
+
+std::vector<std::string> strings(json_t* arr) {
+    std::vector<std::string> out;
+    size_t i;
+    json_t* v;
+    json_array_foreach(arr, i, v) out.emplace_back(json_string_value(v));
+    return out;
+}
+
+const std::vector<Entry>& manifest() {
+    static const std::vector<Entry> entries = [] {
+        std::vector<Entry> out;
+        json_error_t err;
+        json_t* doc = json_load_file((kSource + "/tools/assetgen/manifest.json").c_str(), 0, &err);
+        if (!doc) return out;
+        size_t i;
+        json_t* e;
+        json_array_foreach(json_object_get(doc, "assets"), i, e) {
+            if (json_object_get(e, "root")) continue;      // promotion samples live outside assets/
+            Entry x{json_string_value(json_object_get(e, "path")), json_string_value(json_object_get(e, "kind")), {}, {}, {}};
+            x.nodes = strings(json_object_get(e, "nodes"));
+            x.animations = strings(json_object_get(e, "animations"));
+            const char* key;
+            json_t* v;
+            json_object_foreach(json_object_get(e, "frames"), key, v) x.frames.emplace_back(key);
+            out.push_back(std::move(x));
+        }
+        json_decref(doc);
+        return out;
+    }();
+    return entries;
+}
+
+std::string readAll(const std::string& abs) {
+    std::ifstream f(abs, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+// Each checker answers "" when the file is fine, else what is wrong.
+std::string checkImage(const std::string& abs) {
+    std::string bytes = readAll(abs);
+    int w = 0, h = 0;
+    std::vector<uint8_t> px;
+    if (!engine::decodePng(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), w, h, px, abs))
+        return "does not decode";
+    return w > 0 && h > 0 ? "" : "is empty";
+}
+
+std::string checkSound(const std::string& abs) {
+    std::string b = readAll(abs);
+    bool id3 = b.size() > 3 && b.compare(0, 3, "ID3") == 0;
+    bool sync = b.size() > 2 && uint8_t(b[0]) == 0xFF && (uint8_t(b[1]) & 0xE0) == 0xE0;
+    if (!id3 && !sync) return "is not MP3";
+    return b.size() < 200 * 1024 ? "" : "is over 200 KB";
+}
+
+std::string checkFont(const std::string& abs) {
+    std::string b = readAll(abs);
+    bool ttf = b.size() > 4 && (b.compare(0, 4, std::string("\0\1\0\0", 4)) == 0 || b.compare(0, 4, "true") == 0);
+    return ttf ? "" : "is not a TrueType font";
+}
+
+std::string checkParticle(const std::string& abs) {
+    engine::ParticleConfig cfg;
+    if (!engine::parseParticlePlist(readAll(abs), cfg)) return "does not parse as a particle description";
+    if (cfg.texture.empty()) return "names no texture";
+    fs::path tex = fs::path(abs).parent_path() / cfg.texture;
+    return fs::exists(tex) ? checkImage(tex.string()) : "has no texture beside it (" + cfg.texture + ")";
+}
+
+std::string checkFrameList(const std::string& path, const std::vector<std::string>& frames) {
+    auto& cache = engine::SpriteFrameCache::instance();
+    cache.removeSpriteFrames();
+    if (!cache.addSpriteFramesWithFile(path)) return "does not load as a frame list";
+    for (auto& f : frames) {
+        auto* fr = cache.getSpriteFrameByName(f);
+        if (!fr || !fr->getTexture() || fr->getTexture()->empty()) return "lacks frame " + f;
+    }
+    cache.removeSpriteFrames();
+    return "";
+}
+
+// Every sprite in the tree shows a real image (a missing one loads empty).
+std::string emptySprites(engine::Node* n, const std::string& path) {
+    std::string out;
+    if (auto* s = dynamic_cast<engine::Sprite*>(n); s && (!s->getTexture() || s->getTexture()->empty()))
+        out += " " + (path.empty() ? "(root)" : path);
+    for (auto* c : n->getChildren())
+        out += emptySprites(c, path.empty() ? c->getName() : path + "/" + c->getName());
+    return out;
+}
+
+struct Posed {
+    engine::RefPtr<engine::Node> root;
+    engine::RefPtr<engine::Timeline> timeline;
+};
+
+// The tree placed as the dialogs place it: centred on the design area.
+Posed load(const std::string& path) {
+    Posed p{engine::Layout::createNode(path), engine::Layout::createTimeline(path)};
+    if (p.root) {
+        p.root->setAnchorPoint({0.5f, 0.5f});
+        p.root->setPosition(480, 320);
+    }
+    if (p.root && p.timeline) p.timeline->startWithTarget(p.root.get());
+    return p;
+}
+
+std::string checkLayout(const std::string& path, const Entry* e) {
+    Posed p = load(path);
+    if (!p.root) return "gives no node tree";
+    if (!p.timeline) return "gives no timeline";
+    std::string bad = emptySprites(p.root.get(), "");
+    if (!bad.empty()) return "has sprites without an image:" + bad;
+    if (!e) return "";
+    for (auto& n : e->nodes)
+        if (!engine::Layout::find(p.root.get(), n)) return "lacks node " + n;
+    for (auto& a : e->animations)
+        if (!p.timeline->hasAnimation(a)) return "lacks animation " + a;
+    return "";
+}
+
+// Search-path folders a file may sit in while the code names it without them.
+std::string logicalName(const std::string& path) {
+    for (auto& s : kSearch)
+        if (path.rfind(s + "/", 0) == 0) return path.substr(s.size() + 1);
+    return path;
+}
+
+const Entry* entryFor(const std::string& abs) {
+    for (auto& e : manifest())
+        if (fs::equivalent(kSource + "/assets/" + e.path, abs)) return &e;
+    return nullptr;
+}
+
+// Loads a resolved file by its extension.
+std::string checkByName(const std::string& abs) {
+    std::string ext = fs::path(abs).extension().string();
+    if (ext == ".png") return checkImage(abs);
+    if (ext == ".mp3") return checkSound(abs);
+    if (ext == ".TTF") return checkFont(abs);
+    if (ext == ".csb") return checkLayout(abs, entryFor(abs));
+    if (ext == ".plist") {
+        const Entry* e = entryFor(abs);
+        if (readAll(abs).find("<key>frames</key>") != std::string::npos)
+            return checkFrameList(abs, e ? e->frames : std::vector<std::string>{});
+        return checkParticle(abs);
+    }
+    return "has an unknown extension";
+}
+
+struct AssetsTest : EngineTest {
+    void SetUp() override {
+        EngineTest::SetUp();
+        Files::instance().setResourceRoot(kSource + "/assets");
+        Files::instance().setSearchPaths(kSearch);
+    }
+
+    // Runs `check` on every manifest entry of `kind`; one failure line per bad file.
+    template <class Fn>
+    void eachOfKind(const std::string& kind, Fn check) {
+        int n = 0;
+        std::string failures;
+        for (auto& e : manifest()) {
+            if (e.kind != kind) continue;
+            ++n;
+            std::string abs = kSource + "/assets/" + e.path;
+            std::string why = fs::exists(abs) ? check(e, abs) : "is missing";
+            if (!why.empty()) failures += "\n  " + e.path + " " + why;
+        }
+        EXPECT_GT(n, 0) << "no " << kind << " in the manifest";
+        EXPECT_EQ(failures, "") << kind << " failures:";
+    }
+};
+
+TEST_F(AssetsTest, ManifestImagesDecode) {
+    eachOfKind("image", [](const Entry&, const std::string& abs) { return checkImage(abs); });
+}
+
+TEST_F(AssetsTest, ManifestSoundsAreSmallMp3) {
+    eachOfKind("sound", [](const Entry&, const std::string& abs) { return checkSound(abs); });
+}
+
+TEST_F(AssetsTest, ManifestParticlesParseWithTextures) {
+    eachOfKind("particle", [](const Entry&, const std::string& abs) { return checkParticle(abs); });
+}
+
+TEST_F(AssetsTest, ManifestFrameListsGiveTheirFrames) {
+    eachOfKind("framelist", [](const Entry& e, const std::string& abs) {
+        return e.frames.empty() ? "lists no frames" : checkFrameList(abs, e.frames);
+    });
+}
+
+TEST_F(AssetsTest, ManifestLayoutsHaveTheirNodesAndAnimations) {
+    eachOfKind("layout", [](const Entry& e, const std::string& abs) { return checkLayout(abs, &e); });
+}
+
+TEST_F(AssetsTest, ManifestFontIsTrueType) {
+    eachOfKind("font", [](const Entry&, const std::string& abs) { return checkFont(abs); });
+}
+
+// A closed dialog's buttons are hit-tested all the same, so frame 0 must hold
+// them where no finger reaches; the open pose must bring them on screen.
+TEST_F(AssetsTest, DialogButtonsAreOutOfReachWhenClosedAndOnScreenWhenOpen) {
+    struct Case { const char* file; const char* open; std::vector<std::string> buttons; };
+    const Case cases[] = {
+        {"exitMenu.csb", "exitIn", {"text/yes", "text/no"}},
+        {"exitMenuLand.csb", "exitIn", {"text/yes", "text/no", "text/rateus", "text/exitAd_0", "text/exitAd_1"}},
+        {"mainAd.csb", "policyInComing", {"modal/cross", "modal/link", "modal/btnOk"}},
+    };
+    const engine::Rect screen(0, 0, 960, 640);
+    for (auto& c : cases) {
+        Posed p = load(c.file);
+        ASSERT_TRUE(p.root && p.timeline) << c.file;
+        const engine::Timeline::AnimationInfo* open = nullptr;
+        for (auto& a : p.timeline->animations())
+            if (a.name == c.open) open = &a;
+        ASSERT_NE(open, nullptr) << c.file;
+        for (int frame : {0, open->end}) {
+            p.timeline->gotoFrameAndPause(frame);
+            for (auto& b : c.buttons) {
+                engine::Node* n = engine::Layout::find(p.root.get(), b);
+                ASSERT_NE(n, nullptr) << c.file << " " << b;
+                engine::Rect box = n->getParent()->getNodeToWorldTransform().applyRect(n->getBoundingBox());
+                bool visible = screen.intersectsRect(box);
+                EXPECT_EQ(visible, frame != 0) << c.file << " " << b << " at frame " << frame;
+            }
+        }
+    }
+}
+
+// The more-apps panel's tap tests accept the promotion picture only above
+// opacity 250, so "adIncoming" must end above it and frame 0 below it.
+TEST_F(AssetsTest, PromotionPictureFadesInAbove250) {
+    Posed p = load("mainAd.csb");
+    ASSERT_TRUE(p.root && p.timeline);
+    engine::Node* ad = engine::Layout::find(p.root.get(), "ad");
+    ASSERT_NE(ad, nullptr);
+    for (auto& a : p.timeline->animations()) {
+        p.timeline->gotoFrameAndPause(a.end);
+        if (a.name == "adIncoming") EXPECT_GT(ad->getOpacity(), 250);
+        else EXPECT_LE(ad->getOpacity(), 250) << "after " << a.name;
+    }
+    p.timeline->gotoFrameAndPause(0);
+    EXPECT_LE(ad->getOpacity(), 250);
+}
+
+// --- names written in the game's code -------------------------------------------
+
+struct CodeName {
+    std::string text, file;
+    bool pattern;      // a "%d"/"%i" family or a prefix + number + extension concatenation
+};
+
+bool skipped(const std::string& s) {
+    static const std::set<std::string> writable = {"exitImage.png", "adImage.png", "newImage.png",
+                                                   "GalleryImageName.png"};
+    return writable.count(s) || s.empty() || s[0] == '.' || s.rfind("%s", 0) == 0;
+}
+
+std::vector<CodeName> namesInCode() {
+    static const std::regex literal(R"re("((?:[^"\\\n]|\\.)*\.(?:png|mp3|plist|csb|TTF))")re");
+    static const std::regex concat(R"re("([^"\n]+)"\s*\+[^;"\n]+\+\s*"(\.png|\.mp3)")re");
+    std::vector<CodeName> out;
+    for (auto& f : fs::recursive_directory_iterator(kSource + "/game")) {
+        auto ext = f.path().extension();
+        if (ext != ".cpp" && ext != ".h") continue;
+        std::string text = readAll(f.path().string());
+        std::string rel = fs::relative(f.path(), kSource).string();
+        for (std::sregex_iterator it(text.begin(), text.end(), literal), end; it != end; ++it) {
+            std::string s = (*it)[1];
+            if (skipped(s)) continue;
+            out.push_back({s, rel, s.find('%') != std::string::npos});
+        }
+        for (std::sregex_iterator it(text.begin(), text.end(), concat), end; it != end; ++it)
+            out.push_back({std::string((*it)[1]) + "%d" + std::string((*it)[2]), rel, true});
+    }
+    return out;
+}
+
+// The Coins layer names its files relative to "coins/" (sounds to "coins/sounds/").
+std::vector<std::string> candidates(const CodeName& n) {
+    std::vector<std::string> out = {n.text};
+    if (readAll(kSource + "/" + n.file).find("\"coins/\"") != std::string::npos) {
+        out.push_back("coins/" + n.text);
+        if (n.text.size() > 4 && n.text.substr(n.text.size() - 4) == ".mp3") out.push_back("coins/sounds/" + n.text);
+    }
+    return out;
+}
+
+std::regex familyRegex(const std::string& pattern) {
+    std::string re;
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] == '%' && i + 1 < pattern.size() && (pattern[i + 1] == 'd' || pattern[i + 1] == 'i')) {
+            re += "[0-9]+";
+            ++i;
+        } else if (std::string(".^$|()[]{}*+?\\").find(pattern[i]) != std::string::npos) {
+            re += std::string("\\") + pattern[i];
+        } else {
+            re += pattern[i];
+        }
+    }
+    return std::regex(re);
+}
+
+TEST_F(AssetsTest, EveryNameInTheGameCodeResolvesToAFileThatLoads) {
+    std::string failures;
+    std::set<std::string> done;
+    for (auto& n : namesInCode()) {
+        if (!done.insert(n.file + "|" + n.text).second) continue;
+        std::vector<std::string> members;
+        if (n.pattern) {
+            for (auto& c : candidates(n)) {
+                std::regex re = familyRegex(c);
+                for (auto& e : manifest()) {
+                    std::string logical = logicalName(e.path);
+                    if (std::regex_match(logical, re)) members.push_back(logical);
+                    else if (std::regex_match(e.path, re)) members.push_back(e.path);
+                }
+            }
+            if (members.empty()) failures += "\n  " + n.file + ": \"" + n.text + "\" matches no asset";
+        } else {
+            std::string found;
+            for (auto& c : candidates(n))
+                if (found.empty()) found = Files::instance().fullPathFor(c);
+            if (found.empty()) {
+                failures += "\n  " + n.file + ": \"" + n.text + "\" is not found";
+                continue;
+            }
+            members.push_back(found);
+        }
+        for (auto& m : members) {
+            std::string abs = Files::isAbsolute(m) ? m : Files::instance().fullPathFor(m);
+            std::string why = abs.empty() ? "is not found" : checkByName(abs);
+            if (!why.empty()) failures += "\n  " + n.file + ": \"" + m + "\" " + why;
+        }
+    }
+    EXPECT_EQ(failures, "");
+}
+
+}  // namespace

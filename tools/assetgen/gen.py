@@ -1,0 +1,99 @@
+#!/usr/bin/python3
+"""Writes the game's files from manifest.json.
+
+    /usr/bin/python3 tools/assetgen/gen.py              everything, then the contact sheets
+    /usr/bin/python3 tools/assetgen/gen.py Dress/ coins  only paths starting with these
+
+Same manifest, same bytes: no clocks, seeded randomness, fixed encoder options.
+"""
+import gzip
+import json
+import shutil
+import sys
+from pathlib import Path
+
+HERE = Path(__file__).resolve().parent
+sys.path.insert(0, str(HERE))
+
+import art      # noqa: E402
+import audio    # noqa: E402
+import data     # noqa: E402
+import layouts  # noqa: E402
+import people   # noqa: E402
+import props    # noqa: E402
+import scenes   # noqa: E402
+import sheet    # noqa: E402
+from pen import Pen, save_png  # noqa: E402
+
+REPO = HERE.parent.parent
+DRAWERS = {}
+for mod in (art, props, people):
+    DRAWERS.update(mod.DRAWERS)
+DRAWERS["scene"] = scenes.d_scene
+
+
+def load_manifest():
+    with open(HERE / "manifest.json") as f:
+        return json.load(f)["assets"]
+
+
+def out_path(e):
+    return REPO / e.get("root", "assets") / e["path"]
+
+
+def make(e):
+    out = out_path(e)
+    kind = e["kind"]
+    out.parent.mkdir(parents=True, exist_ok=True)
+    if kind == "image":
+        w, h = e["size"]
+        look = e["look"]
+        p = Pen(w, h, look.get("bg", (0, 0, 0, 0)))
+        DRAWERS[look["draw"]](p, w, h, look)
+        save_png(p.image(), out)
+    elif kind == "framelist":
+        out.write_text(data.framelist(e["frames"], e["texture"]))
+    elif kind == "particle":
+        out.write_text(data.particle(e["look"]))
+    elif kind == "layout":
+        doc = layouts.LAYOUTS[e["look"]["layout"]]()
+        have = set(layouts.names(doc["root"]))
+        missing = [n for n in e["nodes"] if n not in have]
+        anims = {a["name"] for a in doc["timeline"]["animations"]}
+        if missing or set(e["animations"]) - anims:
+            raise SystemExit("%s: manifest names %s / %s not in the layout" % (e["path"], missing, e["animations"]))
+        out.write_text(json.dumps(doc, indent=1) + "\n")
+    elif kind == "sound":
+        if "say" in e:
+            audio.voice(e["say"], e.get("voice", "narrator"), out)
+        else:
+            audio.effect(e["look"], e["path"], out)
+    elif kind == "font":
+        shutil.copyfile(e["source"], out)
+        lic = out.parent / e["licence"]
+        text = e.get("licence_head", "")
+        src = e["licence_source"]
+        body = gzip.open(src, "rt").read() if src.endswith(".gz") else open(src).read()
+        lic.write_text(text + body)
+    elif kind == "text":
+        out.write_text(e["text"])
+    else:
+        raise SystemExit("unknown kind " + kind)
+
+
+def main(argv):
+    entries = load_manifest()
+    prefixes = argv[1:]
+    seen = set()
+    for e in entries:
+        if e["path"] in seen:
+            raise SystemExit("duplicate manifest path " + e["path"])
+        seen.add(e["path"])
+        if not prefixes or any(e["path"].startswith(x) for x in prefixes):
+            make(e)
+    if not prefixes:
+        sheet.contact_sheets([e for e in entries if e["kind"] == "image"], out_path, REPO / "docs")
+
+
+if __name__ == "__main__":
+    main(sys.argv)
