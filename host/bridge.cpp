@@ -5,6 +5,7 @@
 #include "engine/trace.h"
 #include "game/shell/Keys.h"
 #include <jansson.h>
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cstdio>
@@ -37,7 +38,7 @@ Transport& transport() {
 }
 
 std::string dump(const json_t* j, size_t flags) {
-    std::unique_ptr<char, decltype(&free)> text(json_dumps(j, flags | JSON_ENCODE_ANY), &free);
+    std::unique_ptr<char, decltype(&free)> text(json_dumps(j, flags), &free);
     return text ? std::string(text.get()) : std::string();
 }
 

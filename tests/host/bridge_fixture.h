@@ -46,12 +46,11 @@ struct BridgeTest : EngineTest {
         listen("AdSelectors", "returnFromAD", layer);
         listen("AdSelectors", "onCloseReturn", layer);
     }
-    // A node that has been in the tree and is gone now.
-    engine::Node* deadNode() {
+    // A child of the layer held by the layer alone, so removing it destroys it.
+    engine::Node* child() {
         engine::Node* n = engine::Node::create();
         layer->addChild(n);
-        frames(1);   // the pool lets go; only the parent holds it
-        n->removeFromParent();
+        frames(1);
         return n;
     }
 
@@ -60,13 +59,13 @@ struct BridgeTest : EngineTest {
     std::vector<std::string> traced(const char* ev, const char* field) const {
         std::vector<std::string> out;
         for (const std::string& line : engine::Trace::instance().lines()) {
-            json_t* j = json_loads(line.c_str(), 0, nullptr);
+            json_t* j = json_loads(line.c_str(), JSON_ALLOW_NUL, nullptr);
             if (!j) continue;
             const char* e = json_string_value(json_object_get(j, "ev"));
             json_t* v = json_object_get(j, field);
             if (e && std::string(e) == ev && v) {
                 if (json_is_string(v)) {
-                    out.emplace_back(json_string_value(v));
+                    out.emplace_back(json_string_value(v), json_string_length(v));
                 } else {
                     char* d = json_dumps(v, JSON_COMPACT | JSON_ENSURE_ASCII | JSON_ENCODE_ANY);
                     out.emplace_back(d);

@@ -168,11 +168,12 @@ TEST_F(BridgeTest, ParamsThatAreNotAnObjectCountAsNone) {
 }
 
 TEST_F(BridgeTest, FirstLiveRegistrationOnly) {
-    engine::Node* other = engine::Node::create();
-    layer->addChild(other);
-    listen("g1", "ping", deadNode());
+    engine::Node* doomed = child();
+    engine::Node* other = child();
+    listen("g1", "ping", doomed);
     listen("g2", "ping", layer);
     listen("g3", "ping", other);
+    doomed->removeFromParent();
     host::receive(R"({"calling_method_name":"ping"})");
     frames(2);
     ASSERT_EQ(calls.size(), 1u);
@@ -182,8 +183,10 @@ TEST_F(BridgeTest, FirstLiveRegistrationOnly) {
 }
 
 TEST_F(BridgeTest, DeadTargetsGetNothing) {
-    listen("g", "ping", deadNode());
-    listen("g", "returnFromBanner", deadNode());
+    engine::Node* gone = child();
+    listen("g", "ping", gone);
+    listen("g", "returnFromBanner", gone);
+    gone->removeFromParent();
     host::receive(R"({"calling_method_name":"ping"})");
     // a report for a registration that is gone is not a report
     host::receive(envelope("returnFromBanner", R"({"bundleid":"90"})"));
@@ -193,8 +196,7 @@ TEST_F(BridgeTest, DeadTargetsGetNothing) {
     EXPECT_FALSE(Settings::instance().has("adData"));
 
     // a target released while its handler is queued
-    engine::Node* doomed = engine::Node::create();
-    layer->addChild(doomed);
+    engine::Node* doomed = child();
     listen("h", "late", doomed);
     host::receive(R"({"calling_method_name":"late"})");
     doomed->removeFromParent();

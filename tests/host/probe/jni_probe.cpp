@@ -19,6 +19,9 @@ std::string utf8(JNIEnv* e, jstring s) {
 
 extern "C" {
 
+// Without its own, the JVM would find libhotel's through the dependency and run it twice.
+JNIEXPORT jint JNI_OnLoad(JavaVM*, void*) { return JNI_VERSION_1_6; }
+
 // A handler on a fresh node in the running scene; when it runs it sends
 // "heard" with what it got, plus "from" (the name) and "had_params".
 JNIEXPORT void JNICALL Java_net_vizuvuduvizudovare_Marivelle_test_JniProbe_listen(JNIEnv* e, jclass, jstring group, jstring name) {

@@ -47,7 +47,7 @@ public final class JniBridgeTest {
         expect("handler waits for the next update", List.of());
         host.runLine("wait 0.017");
         expect("handler ran with its params", List.of(envelope("heard",
-            "{\"b\":\"1\",\"from\":\"ping\",\"had_params\":\"1\",\"n\":\"3\",\"s\":\"\\u00e9\\ud83d\\ude00\"}")));
+            "{\"b\":\"1\",\"from\":\"ping\",\"had_params\":\"1\",\"n\":\"3\",\"s\":\"\\u00E9\\uD83D\\uDE00\"}")));
 
         // A script's `host` line goes through the same entry.
         host.runLine("host " + envelope("ping", null));
