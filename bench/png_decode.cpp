@@ -53,12 +53,13 @@ const std::vector<uint8_t>& file(bool alpha) {
     return alpha ? rgba : rgb;
 }
 
+// trusted: an asset shipped with the app; untrusted: a downloaded picture (all checksums).
 void BM_Ours(benchmark::State& state) {
     const auto& f = file(state.range(0));
     std::vector<uint8_t> px;
     for (auto _ : state) {
         int w, h;
-        if (!engine::decodePng(f.data(), f.size(), w, h, px, "bench")) state.SkipWithError("decode");
+        if (!engine::decodePng(f.data(), f.size(), w, h, px, "bench", state.range(1))) state.SkipWithError("decode");
         benchmark::DoNotOptimize(px.data());
     }
 }
@@ -128,7 +129,7 @@ void BM_StbImage(benchmark::State& state) {
 } // namespace
 
 #define DECODER(fn) BENCHMARK(fn)->ArgName("alpha")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)
-DECODER(BM_Ours);
+BENCHMARK(BM_Ours)->ArgNames({"alpha", "trusted"})->ArgsProduct({{0, 1}, {1, 0}})->Unit(benchmark::kMillisecond);
 DECODER(BM_Libspng);
 DECODER(BM_Libpng);
 DECODER(BM_StbImage);

@@ -53,15 +53,17 @@ Texture* Texture::createFromPixels(int w, int h, std::vector<uint8_t> premultipl
     return t;
 }
 
-bool decodePng(const uint8_t* data, size_t len, int& w, int& h, std::vector<uint8_t>& rgba, const std::string& nameForLog) {
+bool decodePng(const uint8_t* data, size_t len, int& w, int& h, std::vector<uint8_t>& rgba, const std::string& nameForLog,
+               bool trusted) {
     const char* name = nameForLog.c_str();
     if (!data || len < sizeof kPngSignature || std::memcmp(data, kPngSignature, sizeof kPngSignature) != 0) {
         log("image: %s is not a PNG", name);
         return false;
     }
-    // The zlib checksum only repeats what the chunk CRCs (still checked) catch;
-    // skipping it is a good part of the decode time.
-    SpngCtx ctx(spng_ctx_new(SPNG_CTX_IGNORE_ADLER32));
+    // The zlib checksum is the one check that sees damage at the end of the
+    // image data, but it costs a good part of the decode: kept for files from
+    // outside, skipped for the app's own.
+    SpngCtx ctx(spng_ctx_new(trusted ? SPNG_CTX_IGNORE_ADLER32 : 0));
     if (!ctx) { log("image: %s: out of memory", name); return false; }
     // Bounds what ancillary chunks may make the decoder hold on to.
     spng_set_chunk_limits(ctx.get(), 1u << 26, 1u << 22);
@@ -92,7 +94,7 @@ bool decodePng(const uint8_t* data, size_t len, int& w, int& h, std::vector<uint
     }
     if (err != SPNG_EOI) {
         log("image: %s is corrupt (%s)", name, spng_strerror(err));
-        rgba.clear();
+        std::vector<uint8_t>().swap(rgba);
         return false;
     }
     w = int(ihdr.width);
@@ -150,7 +152,9 @@ Texture* TextureCache::addImage(const std::string& path) {
     }
     int w = 0, h = 0;
     std::vector<uint8_t> px;
-    if (!decodePng(bytes->data(), bytes->size(), w, h, px, path)) return nullptr;
+    const std::string& root = Files::instance().resourceRoot();
+    bool shipped = !root.empty() && full.compare(0, root.size(), root) == 0;
+    if (!decodePng(bytes->data(), bytes->size(), w, h, px, path, shipped)) return nullptr;
     Texture* t = Texture::createFromPixels(w, h, std::move(px));
     if (!t) return nullptr;
     t->setPath(full);

@@ -27,9 +27,12 @@ private:
     bool opaque_ = false;
 };
 
-// PNG decoding. Untrusted input: corrupt data, non-PNG data or an image over
-// 4096 x 4096 gives false and one log line. Output is premultiplied RGBA.
-bool decodePng(const uint8_t* data, size_t len, int& w, int& h, std::vector<uint8_t>& rgba, const std::string& nameForLog);
+// PNG decoding. Corrupt data, non-PNG data or an image over 4096 x 4096 gives
+// false and one log line, and nothing the claimed size is allocated before the
+// size is checked. Output is premultiplied RGBA. `trusted` (the app's own
+// assets) skips the zlib checksum, which costs a tenth of the decode.
+bool decodePng(const uint8_t* data, size_t len, int& w, int& h, std::vector<uint8_t>& rgba, const std::string& nameForLog,
+               bool trusted = false);
 // Writes through a temporary file and a rename, so no half-written file is left.
 bool encodePng(const std::string& absPath, int w, int h, const uint8_t* straightRgba);
 

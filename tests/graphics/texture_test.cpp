@@ -1,0 +1,119 @@
+#include "gfx_fixture.h"
+#include "engine/sprite.h"
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <zlib.h>
+
+using namespace engine;
+
+namespace {
+
+struct TextureTest : GfxTest {
+    void TearDown() override {
+        TextureCache::instance().removeAllTextures();
+        GfxTest::TearDown();
+    }
+    static std::vector<uint8_t> bytesOf(const std::string& path) {
+        std::ifstream f(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(f), {}};
+    }
+    void writeBytes(const std::string& name, const std::vector<uint8_t>& b) {
+        std::ofstream(tempDir + name, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+    }
+};
+
+TEST_F(TextureTest, DecodesPremultipliedAndCachesByResolvedPath) {
+    // Left column half-transparent red, right column opaque green.
+    std::string path = writePng("pic.png", 2, 1, [](int x, int) {
+        return x == 0 ? Color4B{255, 0, 0, 128} : Color4B{0, 255, 0, 255};
+    });
+    Texture* t = TextureCache::instance().addImage(path);
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(t->width(), 2);
+    ASSERT_EQ(t->height(), 1);
+    const uint8_t* p = t->pixels();
+    EXPECT_EQ(std::vector<int>(p, p + 8), (std::vector<int>{128, 0, 0, 128, 0, 255, 0, 255}));
+    EXPECT_FALSE(t->opaque());
+
+    // The same file through a relative name and the search path is the same entry.
+    Files::instance().addSearchPath(tempDir);
+    EXPECT_EQ(TextureCache::instance().addImage("pic.png"), t);
+    EXPECT_EQ(TextureCache::instance().getTextureForKey("pic.png"), t);
+    EXPECT_EQ(TextureCache::instance().count(), 1u);
+    Files::instance().setSearchPaths({});
+}
+
+TEST_F(TextureTest, UntrustedFilesGiveNothingAndOneLogLine) {
+    std::string good = writePng("good.png", 8, 8, [](int x, int y) { return Color4B{uint8_t(x * 30), uint8_t(y * 30), 7, 255}; });
+    std::vector<uint8_t> png = bytesOf(good);
+    ASSERT_GT(png.size(), 60u);
+
+    std::vector<uint8_t> truncated(png.begin(), png.begin() + long(png.size() / 2));
+    std::vector<uint8_t> flipped = png;
+    flipped[png.size() - 20] ^= 0x5A;   // the end of the image data: only the zlib checksum sees it
+    std::vector<uint8_t> huge = png;
+    // IHDR width and height (big-endian at 16 and 20) made 5000 x 5000, with a valid CRC.
+    for (int off : {16, 20}) { huge[off] = 0; huge[off + 1] = 0; huge[off + 2] = 0x13; huge[off + 3] = 0x88; }
+    uLong crc = crc32(0, &huge[12], 17);
+    for (int i = 0; i < 4; ++i) huge[29 + i] = uint8_t(crc >> (24 - 8 * i));
+    std::string text = "<html>not a picture</html>";
+
+    struct Case { const char* name; std::vector<uint8_t> bytes; const char* why; };
+    const Case cases[] = {
+        {"text.png", {text.begin(), text.end()}, "not a PNG"},
+        {"empty.png", {}, "not a PNG"},
+        {"truncated.png", truncated, "corrupt"},
+        {"flipped.png", flipped, "corrupt"},
+        {"huge.png", huge, "over 4096"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Trace::instance().clearLines();
+        int w = -1, h = -1;
+        std::vector<uint8_t> out;
+        EXPECT_FALSE(decodePng(c.bytes.data(), c.bytes.size(), w, h, out, c.name));
+        EXPECT_EQ(out.capacity(), 0u);   // no buffer is left behind
+        writeBytes(c.name, c.bytes);
+        EXPECT_EQ(TextureCache::instance().addImage(tempDir + c.name), nullptr);
+        auto logs = logLines();
+        ASSERT_EQ(logs.size(), 2u);   // one for the direct decode, one for the cache's
+        EXPECT_NE(logs[0].find(c.why), std::string::npos) << logs[0];
+    }
+    EXPECT_EQ(TextureCache::instance().count(), 0u);
+}
+
+TEST_F(TextureTest, MissingFileGivesEmptySpriteAndOneLogLine) {
+    Sprite* s = Sprite::create("no/such/picture.png");
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->getTexture(), nullptr);
+    EXPECT_EQ(s->getContentSize(), Size(0, 0));
+    EXPECT_EQ(s->getAnchorPoint(), Vec2(0.5f, 0.5f));
+    auto logs = logLines();
+    ASSERT_EQ(logs.size(), 1u);
+    EXPECT_NE(logs[0].find("no/such/picture.png"), std::string::npos);
+}
+
+TEST_F(TextureTest, RemoveUnusedKeepsWhatIsHeld) {
+    auto paint = [](int, int) { return Color4B{1, 2, 3, 255}; };
+    Texture* held = TextureCache::instance().addImage(writePng("a.png", 4, 4, paint));
+    ASSERT_NE(TextureCache::instance().addImage(writePng("b.png", 4, 4, paint)), nullptr);
+    RefPtr<Sprite> sprite = Sprite::createWithTexture(held);
+    frames(1);   // the autorelease pool lets go of the new textures
+    TextureCache::instance().removeUnusedTextures();
+    EXPECT_EQ(TextureCache::instance().count(), 1u);
+    EXPECT_EQ(TextureCache::instance().getTextureForKey(tempDir + "a.png"), held);
+    TextureCache::instance().removeAllTextures();
+    EXPECT_EQ(TextureCache::instance().count(), 0u);
+    EXPECT_EQ(sprite->getTexture()->width(), 4);   // the sprite keeps its own reference
+}
+
+TEST_F(TextureTest, SetTextureTakesTheWholePictureAndItsSize) {
+    RefPtr<Sprite> s = Sprite::createWithTexture(solid(10, 20, {}), Rect(2, 3, 4, 5));
+    EXPECT_EQ(s->getContentSize(), Size(4, 5));
+    s->setTexture(writePng("wide.png", 30, 6, [](int, int) { return Color4B{}; }));
+    EXPECT_EQ(s->getTextureRect(), Rect(0, 0, 30, 6));
+    EXPECT_EQ(s->getContentSize(), Size(30, 6));
+}
+
+} // namespace
