@@ -32,7 +32,7 @@ TEST_F(ScrollTest, TimedScrollsDecelerateAndLandOnTheEnds) {
     step(1.0f);
     float second = strip->getScrollX() - (960 - 3602) - early;
     EXPECT_GT(early, second) << "slows down";
-    EXPECT_GT(early + second, 2642 * 0.4f / 0.5f * 0.5f) << "ease-out: past the linear share";
+    EXPECT_GT(early + second, 2642 * 0.4f) << "ease-out: ahead of a linear scroll at 2 of 5 s";
     step(3.0f);
     EXPECT_FLOAT_EQ(strip->getScrollX(), 0) << "exactly at the left end when the time is up";
     step(1.0f);
