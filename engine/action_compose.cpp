@@ -85,7 +85,8 @@ namespace {
 // Holds retained parts; stops them with itself.
 class Composite : public IntervalAction {
 public:
-    Composite(float d, std::vector<IntervalAction*> parts) : IntervalAction(d), parts_(std::move(parts)) {
+    // By rvalue reference: callers compute `d` from the very vector they move in.
+    Composite(float d, std::vector<IntervalAction*>&& parts) : IntervalAction(d), parts_(std::move(parts)) {
         for (auto* p : parts_) p->retain();
     }
     ~Composite() override { for (auto* p : parts_) p->release(); }
