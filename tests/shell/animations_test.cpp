@@ -97,7 +97,7 @@ TEST_F(Motions, IMoverFollowsTheTargetByQuadrant) {
 
 TEST_F(Motions, PlayAnimationShowsEachFrameInTurnAndKeepsTheLast) {
     // Three one-pixel frames with distinct colours, as real PNG files.
-    std::string prefix = dir + "/blink";
+    std::string prefix = tempDir + "blink";
     for (int i = 0; i < 3; ++i) {
         uint8_t px[4] = {uint8_t(80 * i), 0, 0, 255};
         ASSERT_TRUE(engine::encodePng(prefix + std::to_string(i) + ".png", 1, 1, px));
@@ -116,11 +116,11 @@ TEST_F(Motions, PlayAnimationShowsEachFrameInTurnAndKeepsTheLast) {
 
 TEST_F(Motions, ChangeTextureTakesTheImageSize) {
     uint8_t px[2 * 3 * 4] = {};
-    std::string path = dir + "/wide.png";
+    std::string path = tempDir + "wide.png";
     ASSERT_TRUE(engine::encodePng(path, 2, 3, px));
     stage->changeTexture(node, path);
     EXPECT_EQ(node->getContentSize(), engine::Size(2, 3));
-    stage->changeTexture(node, dir + "/missing.png");   // an empty sprite, no crash
+    stage->changeTexture(node, tempDir + "missing.png");   // an empty sprite, no crash
     EXPECT_EQ(node->getContentSize(), engine::Size(0, 0));
 }
 

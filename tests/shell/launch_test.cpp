@@ -78,7 +78,7 @@ TEST_F(Launch, DefaultsOverwriteStoredValuesButNotIsOnMain) {
     settings().setBool(key::isOnMain, true);
     // A new launch reads what the previous run left on disk.
     settings().close();
-    settings().open(dir);
+    settings().open(tempDir);
     engine::Trace::instance().clearLines();
     app.applicationDidFinishLaunching();
 

@@ -1,18 +1,14 @@
-// A fresh engine per test: 960x640 view (or another size), settings in a new
-// temporary directory, recording audio, outbound host messages collected with
-// the virtual time they were sent at.
+// The engine harness plus: a 960x640 view (or another size), recording audio,
+// no host registrations, outbound host messages collected with the virtual
+// time they were sent at.
 #pragma once
 #include "engine/audio.h"
 #include "engine/director.h"
-#include "engine/files.h"
-#include "engine/settings.h"
 #include "engine/trace.h"
 #include "host/bridge.h"
+#include "support/harness.h"
 #include <gtest/gtest.h>
 #include <jansson.h>
-#include <cmath>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -22,18 +18,14 @@ struct Sent {
     std::string text;
 };
 
-class ShellTest : public ::testing::Test {
+class ShellTest : public EngineTest {
 protected:
     void SetUp() override {
+        EngineTest::SetUp();
         sent.clear();
-        engine::Director::resetForTests();
         host::resetForTests();
         engine::Audio::instance().setBackend(engine::makeRecordingAudio());
         engine::Audio::instance().reset();
-        char tmpl[] = "/tmp/shell-test-XXXXXX";
-        dir = mkdtemp(tmpl);
-        engine::Files::instance().setWritablePath(dir);
-        engine::Settings::instance().open(dir);
         setScreen(960, 640);
         host::setOutbound([this](const std::string& text) {
             json_t* root = json_loads(text.c_str(), 0, nullptr);
@@ -41,18 +33,12 @@ protected:
             sent.push_back({engine::Director::instance().getTotalTime(), name ? name : "", text});
             json_decref(root);
         });
-        engine::Trace::instance().clearLines();
-        engine::Trace::instance().setRecording(true);
     }
 
     void TearDown() override {
-        engine::Trace::instance().setRecording(false);
-        engine::Trace::instance().clearLines();
         host::setOutbound({});
-        engine::Director::resetForTests();
         host::resetForTests();
-        engine::Settings::instance().close();
-        std::filesystem::remove_all(dir);
+        EngineTest::TearDown();
     }
 
     static void setScreen(float w, float h) {
@@ -85,7 +71,6 @@ protected:
 
     static engine::Settings& settings() { return engine::Settings::instance(); }
 
-    std::string dir;
     std::vector<Sent> sent;
 };
 
