@@ -22,14 +22,34 @@ import layouts  # noqa: E402
 import people   # noqa: E402
 import props    # noqa: E402
 import scenes   # noqa: E402
+import things   # noqa: E402
 import sheet    # noqa: E402
 from pen import Pen, save_png  # noqa: E402
 
 REPO = HERE.parent.parent
 DRAWERS = {}
-for mod in (art, props, people):
+for mod in (art, props, people, things):
     DRAWERS.update(mod.DRAWERS)
 DRAWERS["scene"] = scenes.d_scene
+
+
+def render(size, look):
+    w, h = size
+    p = Pen(w, h, look.get("bg", (0, 0, 0, 0)))
+    if look["draw"] == "thumb":
+        thumb(p, w, h, look)
+    else:
+        DRAWERS[look["draw"]](p, w, h, look)
+    return p.image()
+
+
+def thumb(p, w, h, look):
+    """A framed, reduced picture of another drawing (the decoration thumbnails)."""
+    p.rect(2, 2, w - 2, h - 2, fill="#ffffff", r=12, width=3)
+    inner = render(look["of_size"], look["of"])
+    inner.thumbnail((int(w - 20), int(h - 20)))
+    p.img.alpha_composite(inner.resize((inner.width * p.S, inner.height * p.S)),
+                          (int((w - inner.width) / 2 * p.S), int((h - inner.height) / 2 * p.S)))
 
 
 def load_manifest():
@@ -46,11 +66,7 @@ def make(e):
     kind = e["kind"]
     out.parent.mkdir(parents=True, exist_ok=True)
     if kind == "image":
-        w, h = e["size"]
-        look = e["look"]
-        p = Pen(w, h, look.get("bg", (0, 0, 0, 0)))
-        DRAWERS[look["draw"]](p, w, h, look)
-        save_png(p.image(), out)
+        save_png(render(e["size"], e["look"]), out)
     elif kind == "framelist":
         out.write_text(data.framelist(e["frames"], e["texture"]))
     elif kind == "particle":

@@ -161,8 +161,92 @@ def s_grounds(p, w, h, look):
         p.ell(x, y, 6, fill=rnd.choice(["#f1948a", "#f7dc6f", "#bb8fce", "#ffffff"]), width=1)
 
 
+def s_room_out(p, w, h, look):
+    """Outside the guests' room: a wall with the door on the left, a path."""
+    sky(p, w, 140)
+    wallpaper(p, 0, 60, w, 470, "#fad7a0", "#f8c471", 80)
+    p.rect(0, 40, w, 75, fill="#c0392b", line=None, width=0)
+    window(p, 330, 150, 200, 150)
+    p.rect(0, 470, w, h, fill="#d5dbdb", line=None, width=0)
+    tiles(p, 0, 480, w, h, "#d5dbdb", "#bfc9ca", 10, 2)
+    p.rect(10, 80, 220, 425, fill="#784212")          # door frame
+    plant(p, 800, 470, 0.9)
+
+
+def s_bedroom(p, w, h, look):
+    wallpaper(p, 0, 0, w, 440, "#d6eaf8", "#c2dcf2", 70)
+    window(p, 620, 70, 220, 170)
+    frame_picture(p, 120, 90, 160, 120)
+    p.rect(0, 430, w, h, fill="#ca6f1e", line=None, width=0)
+    for i in range(8):
+        p.line([(i * 130, 430), (i * 130 - 60, h)], "#a04000", 3)
+    # bed: headboard on the right, mattress under the sheet and pillow
+    p.rect(590, 330, 640, 560, fill="#784212", r=10)
+    p.rect(170, 470, 600, 560, fill="#a04000", r=8)
+    p.rect(170, 440, 600, 480, fill="#fdfefe", r=10)
+    p.rect(150, 420, 185, 590, fill="#784212", r=8)
+
+
+def s_washroom(p, w, h, look):
+    tiles(p, 0, 0, w, 440, "#d1f2eb", "#a3e4d7", 12, 6)
+    p.rect(0, 430, w, h, fill="#e5e8e8", line=None, width=0)
+    tiles(p, 0, 440, w, h, "#f2f3f4", "#d5d8dc", 10, 3)
+    # tub and basin
+    p.rect(480, 240, 900, 360, fill="#ffffff", r=40)
+    p.line([(860, 200), (860, 250)], "#95a5a6", 8)
+    p.rect(240, 150, 340, 230, fill="#ffffff", r=20)
+    p.rect(250, 40, 330, 140, fill="#aed6f1", r=10)      # mirror
+
+
+def s_dining(p, w, h, look):
+    wallpaper(p, 0, 0, w, 420, "#fdebd0", "#fad7a0", 90)
+    p.rect(0, 380, w, 420, fill="#a04000", line=None, width=0)
+    p.rect(0, 420, w, h, fill="#d35400", line=None, width=0)
+    tiles(p, 0, 420, w, h, "#e59866", "#dc7633", 10, 3)
+    window(p, 60, 80, 170, 140)
+    p.rect(430, 440, 720, 470, fill="#a04000", r=8)       # table
+    for x in (450, 690):
+        p.rect(x, 470, x + 18, 560, fill="#784212")
+
+
+def s_pool(p, w, h, look):
+    """Pool deck with the pool cut out: the floor and water sprites show through."""
+    sky(p, w, 230)
+    cloud(p, 200, 80, 120)
+    cloud(p, 720, 60, 100)
+    p.rect(0, 200, w, 250, fill="#7dcea0", line=None, width=0)
+    tiles(p, 0, 250, w, h, "#f9e79f", "#f7dc6f", 12, 5)
+    p.rect(312, 362, 948, 598, fill="#ffffff", r=24, width=4)
+    p.rect(320, 370, 940, 590, fill=(0, 0, 0, 0), r=20, line=INK, width=3)
+    for x in (330, 930):
+        p.arc(x, 380, 16, 40, 180, 360, fill="#bdc3c7", width=5)
+
+
+def s_closeup(p, w, h, look):
+    """Close-up backdrop: a soft vignette in the given colour."""
+    col = look.get("fill", "#fdebd0")
+    p.rect(0, 0, w, h, fill=shade(col, 0.75), line=None, width=0)
+    p.rect(24, 24, w - 24, h - 24, fill=col, r=40, width=4)
+    for i in range(6):
+        p.ell(60 + i * 168, 48, 10, fill=shade(col, 0.85), line=None)
+
+
+def s_wood(p, w, h, look):
+    """A door seen up close (the lock close-up)."""
+    p.rect(0, 0, w, h, fill="#a0522d", line=None, width=0)
+    for i in range(9):
+        p.line([(i * 120 + 40, 0), (i * 120 + 60, h)], "#8b4513", 6)
+    p.rect(30, 30, w - 30, h - 30, fill=None, r=30, line="#6e2c00", width=10)
+
+
+def s_dress_room(p, w, h, look):
+    wallpaper(p, 0, 0, w, 470, "#f5eef8", "#ebdef0", 80)
+    p.rect(0, 464, w, h, fill="#dc7633", line=None, width=0)
+
+
 SCENES = {"loading": s_loading, "lobby": s_lobby, "splash": s_splash, "hotel_front": s_hotel_front,
-          "grounds": s_grounds}
+          "grounds": s_grounds, "room_out": s_room_out, "bedroom": s_bedroom, "washroom": s_washroom,
+          "dining": s_dining, "pool": s_pool, "closeup": s_closeup, "wood": s_wood, "dress_room": s_dress_room}
 
 
 def d_scene(p, w, h, look):
