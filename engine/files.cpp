@@ -65,7 +65,7 @@ Files::Files() {
 
 void Files::setResourceRoot(const std::string& dir) { root_ = withSlash(dir); }
 
-void Files::addSearchPath(const std::string& relOrAbs) { search_.push_back(withSlash(relOrAbs)); }
+void Files::addSearchPath(const std::string& relOrAbs) { search_.push_back(relOrAbs); }
 
 void Files::setSearchPaths(const std::vector<std::string>& paths) {
     search_.clear();
@@ -85,7 +85,7 @@ std::string Files::fullPathFor(const std::string& path) const {
     std::string p = root_ + path;
     if (fileExists(p)) return p;
     for (const auto& s : search_) {
-        p = (isAbsolute(s) ? s : root_ + s) + path;
+        p = withSlash(isAbsolute(s) ? s : root_ + s) + path;
         if (fileExists(p)) return p;
     }
     return {};
