@@ -1,7 +1,7 @@
 // The trace: what the outside world sees, as JSON lines stamped with virtual
 // time. Event names and fields are a public interface (README, testing):
 //   scene{name} effect{path,loop,id} effect_stop{id} effects_stop_all music{path}
-//   music_volume{v} send{name,params?,text} receive{text} setting{key,type,value}
+//   music_stop music_volume{v} send{name,params?,text} receive{text} setting{key,type,value}
 //   url{url} http{url} download{url,path} capture{path,ok} log{line} exit{status}
 #pragma once
 #include <cstdarg>
