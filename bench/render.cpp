@@ -1,7 +1,8 @@
 // One busy 960 x 640 frame: a full-screen background, 40 alpha sprites of
 // 150 x 150 (half rotated and scaled) and 300 additive particles. Beside it, in
 // the same run: the floor (copying one frame) and pixman compositing the same
-// frame with nearest and bilinear sampling.
+// frame with nearest and bilinear sampling (pixman leaves the particles
+// untinted: it has no per-image colour, so it does a little less work).
 #include "engine/renderer.h"
 #include <benchmark/benchmark.h>
 #include <pixman.h>
@@ -32,60 +33,50 @@ Texture* makeTexture(int w, int h, bool disc, uint32_t seed) {
             unsigned r = (x * 255 / w + seed) & 255, g = (y * 255 / h) & 255, b = (seed * 37) & 255;
             p[0] = uint8_t(r * a / 255); p[1] = uint8_t(g * a / 255); p[2] = uint8_t(b * a / 255); p[3] = uint8_t(a);
         }
-    Texture* t = Texture::createFromPixels(w, h, std::move(px));
-    t->retain();
-    return t;
+    return Texture::createFromPixels(w, h, std::move(px));
 }
 
-struct Draw {
-    Texture* tex;
-    Affine world;   // content (y up) -> pixels
-    Size size;
-    Color3B tint;
-    BlendMode mode;
-};
-
-// Node-like placement: anchor at the centre, scale, clockwise rotation, y flipped to pixels.
-Affine place(float x, float y, Size s, float scale, float degrees) {
-    float r = -degrees * 3.14159265f / 180, c = std::cos(r) * scale, sn = std::sin(r) * scale;
-    Affine toParent{c, sn, -sn, c, x, y};
-    Affine anchor{1, 0, 0, 1, -s.width / 2, -s.height / 2};
-    Affine flip{1, 0, 0, -1, 0, float(kH)};
-    return flip * toParent * anchor;
-}
-
-const std::vector<Draw>& frameDraws() {
-    static std::vector<Draw> draws = [] {
-        std::vector<Draw> d;
+// The frame as a scene: a background sprite, 40 sprites and 300 tinted additive
+// sprites standing in for particles (a particle system draws each one the same way).
+Scene* frameScene() {
+    static Scene* scene = [] {
         uint32_t s = 7;
         Texture* bg = makeTexture(kW, kH, false, 3);
-        Texture* sprite = makeTexture(150, 150, true, 11);
-        Texture* particle = makeTexture(32, 32, true, 5);
-        d.push_back({bg, place(kW / 2.f, kH / 2.f, {kW, kH}, 1, 0), {kW, kH}, {}, BlendMode::Normal});
+        Texture* disc = makeTexture(150, 150, true, 11);
+        Texture* dot = makeTexture(32, 32, true, 5);
+        Scene* sc = Scene::create();
+        sc->retain();
+        auto add = [&](Texture* t, float x, float y) {
+            Sprite* sp = Sprite::createWithTexture(t);
+            sp->setPosition(x, y);
+            sc->addChild(sp);
+            return sp;
+        };
+        add(bg, kW / 2.f, kH / 2.f);
         for (int i = 0; i < 40; ++i) {
-            bool turned = i % 2 == 1;
-            float x = std::floor(unit(s) * kW), y = std::floor(unit(s) * kH);
-            d.push_back({sprite, place(x, y, {150, 150}, turned ? 0.8f + unit(s) * 0.5f : 1, turned ? unit(s) * 360 : 0),
-                         {150, 150}, {}, BlendMode::Normal});
+            Sprite* sp = add(disc, std::floor(unit(s) * kW), std::floor(unit(s) * kH));
+            if (i % 2) {
+                sp->setScale(0.8f + unit(s) * 0.5f);
+                sp->setRotation(unit(s) * 360);
+            }
         }
         for (int i = 0; i < 300; ++i) {
-            float x = unit(s) * kW, y = unit(s) * kH, size = 16 + unit(s) * 24;
-            Color3B c{uint8_t(lcg(s) >> 24), uint8_t(lcg(s) >> 24), uint8_t(lcg(s) >> 24)};
-            d.push_back({particle, place(x, y, {32, 32}, size / 32, 0), {32, 32}, c, BlendMode::Additive});
+            Sprite* sp = add(dot, unit(s) * kW, unit(s) * kH);
+            sp->setScale((16 + unit(s) * 24) / 32);
+            sp->setColor({uint8_t(lcg(s) >> 24), uint8_t(lcg(s) >> 24), uint8_t(lcg(s) >> 24)});
+            sp->setBlendMode(BlendMode::Additive);
         }
-        return d;
+        return sc;
     }();
-    return draws;
+    return scene;
 }
 
 void BM_RenderFrame(benchmark::State& state) {
     Renderer r(kW, kH);
-    const auto& draws = frameDraws();
+    Scene* scene = frameScene();
     for (auto _ : state) {
         r.clear({0, 0, 0, 255});
-        for (const Draw& d : draws)
-            r.drawTexture(*d.tex, Rect(0, 0, float(d.tex->width()), float(d.tex->height())), d.size, d.world, d.tint, 1,
-                          d.mode);
+        r.renderScene(scene, r.designToPixels());
         benchmark::DoNotOptimize(r.buffer().data());
         benchmark::ClobberMemory();
     }
@@ -108,12 +99,16 @@ void BM_PixmanFrame(benchmark::State& state) {
     pixman_image_t* dst = pixman_image_create_bits(PIXMAN_a8b8g8r8, kW, kH, fb.data(), kW * 4);
     struct Src { pixman_image_t* img; pixman_transform_t xf; int x, y, w, h; pixman_op_t op; int sx, sy; };
     std::vector<Src> srcs;
-    for (const Draw& d : frameDraws()) {
-        auto* px = reinterpret_cast<uint32_t*>(const_cast<uint8_t*>(d.tex->pixels()));
-        pixman_image_t* img = pixman_image_create_bits(PIXMAN_a8b8g8r8, d.tex->width(), d.tex->height(), px, d.tex->width() * 4);
+    const Affine toPixels{1, 0, 0, -1, 0, float(kH)};
+    for (Node* n : frameScene()->getChildren()) {
+        auto* sp = static_cast<Sprite*>(n);
+        Texture* tex = sp->getTexture();
+        Affine world = toPixels * sp->getNodeToWorldTransform();
+        Size size = sp->getContentSize();
+        auto* px = reinterpret_cast<uint32_t*>(const_cast<uint8_t*>(tex->pixels()));
+        pixman_image_t* img = pixman_image_create_bits(PIXMAN_a8b8g8r8, tex->width(), tex->height(), px, tex->width() * 4);
         // Pixels -> texels: invert content->pixels and flip content y into texel rows.
-        Affine inv = d.world.inverted();
-        Affine toTexel = Affine{1, 0, 0, -1, 0, d.size.height} * inv;
+        Affine toTexel = Affine{1, 0, 0, -1, 0, size.height} * world.inverted();
         pixman_transform_t xf;
         pixman_transform_init_identity(&xf);
         xf.matrix[0][0] = pixman_double_to_fixed(toTexel.a);
@@ -122,9 +117,9 @@ void BM_PixmanFrame(benchmark::State& state) {
         xf.matrix[1][0] = pixman_double_to_fixed(toTexel.b);
         xf.matrix[1][1] = pixman_double_to_fixed(toTexel.d);
         xf.matrix[1][2] = pixman_double_to_fixed(toTexel.ty);
-        Rect b = d.world.applyRect(Rect(0, 0, d.size.width, d.size.height));
+        Rect b = world.applyRect(Rect(0, 0, size.width, size.height));
         Src s{img, xf, int(std::floor(b.minX())), int(std::floor(b.minY())), int(std::ceil(b.size.width)) + 1,
-              int(std::ceil(b.size.height)) + 1, d.mode == BlendMode::Additive ? PIXMAN_OP_ADD : PIXMAN_OP_OVER, 0, 0};
+              int(std::ceil(b.size.height)) + 1, sp->getBlendMode() == BlendMode::Additive ? PIXMAN_OP_ADD : PIXMAN_OP_OVER, 0, 0};
         // Plain offsets where the sprite is only moved by whole pixels: pixman's fastest path.
         bool shifted = toTexel.a == 1 && toTexel.d == 1 && toTexel.b == 0 && toTexel.c == 0 &&
                        toTexel.tx == std::floor(toTexel.tx) && toTexel.ty == std::floor(toTexel.ty);
