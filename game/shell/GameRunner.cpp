@@ -154,6 +154,8 @@ bool GameRunner::launch(std::string& error, std::unique_ptr<engine::AudioBackend
 
     AppDelegate::initGLContextAttrs();
     app_.framePixels = opts_.screen;
+    // Launch reuses a view that is already there: it still takes the asked size.
+    if (engine::View* view = Director::instance().getView()) view->setFrameSize(opts_.screen);
     if (!opts_.start.empty()) {
         // A run that starts elsewhere starts from the same settings as a launch.
         app_.firstScene = [name = opts_.start] {
