@@ -61,8 +61,9 @@ public:
         });
         port_ = promo_server::bindLoopback(server_, 0);
         promo_server::mount(server_, root, base());
-        // Bound already: connections wait in the backlog until the loop accepts.
         thread_ = std::thread([this] { server_.listen_after_bind(); });
+        // stop() before the loop runs would be lost and the join would hang.
+        while (!server_.is_running()) std::this_thread::yield();
     }
 
     ~TestServer() {
