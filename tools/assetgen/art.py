@@ -215,7 +215,19 @@ def d_thumb_frame(p, w, h, look):
     p.fit_text(w / 2, 21, look.get("text", "NEW"), w * 0.45, 24, "#ffffff", INK, 1)
 
 
+def d_app_icons(p, w, h, look):
+    """Promotion picture of app icons in a grid, row by row from the top-left."""
+    cw, ch = look["cell"]
+    cols = int(w // cw)
+    for i, (name, fill, glyph) in enumerate(look["apps"]):
+        x, y = (i % cols) * cw, (i // cols) * ch
+        p.rect(x + cw * 0.06, y + ch * 0.06, x + cw * 0.94, y + ch * 0.94, fill=fill, r=cw * 0.18)
+        icon(p, glyph, x + cw / 2, y + ch * 0.42, cw * 0.42)
+        p.fit_text(x + cw / 2, y + ch * 0.8, name, cw * 0.8, ch * 0.12, "#ffffff", INK, 2)
+
+
 DRAWERS = {
+    "app_icons": d_app_icons,
     "thumb_frame": d_thumb_frame,
     "solid": d_solid, "panel": d_panel, "words": d_words, "button": d_button, "plate": d_plate,
     "icon": d_icon_button, "spark": d_spark, "star": d_star, "drop": d_drop, "flower": d_flower,

@@ -3,7 +3,7 @@ from PIL import Image, ImageDraw, ImageFont
 
 CELL_W, CELL_H, THUMB_H = 150, 124, 96
 COLS, ROWS = 10, 14
-FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed.ttf"
+FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
 
 
 def _checker(w, h):
