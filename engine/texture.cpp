@@ -60,11 +60,11 @@ bool decodePng(const uint8_t* data, size_t len, int& w, int& h, std::vector<uint
         log("image: %s is not a PNG", name);
         return false;
     }
-    // The zlib checksum is the one check that sees damage at the end of the
-    // image data, but it costs a good part of the decode: kept for files from
-    // outside, skipped for the app's own.
+    // The checksums (zlib's and the chunks') only detect damage; they cost a
+    // tenth of the decode. Kept for files from outside, skipped for the app's own.
     SpngCtx ctx(spng_ctx_new(trusted ? SPNG_CTX_IGNORE_ADLER32 : 0));
     if (!ctx) { log("image: %s: out of memory", name); return false; }
+    if (trusted) spng_set_crc_action(ctx.get(), SPNG_CRC_USE, SPNG_CRC_USE);
     // Bounds what ancillary chunks may make the decoder hold on to.
     spng_set_chunk_limits(ctx.get(), 1u << 26, 1u << 22);
     spng_ihdr ihdr{};

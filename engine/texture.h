@@ -30,7 +30,7 @@ private:
 // PNG decoding. Corrupt data, non-PNG data or an image over 4096 x 4096 gives
 // false and one log line, and nothing the claimed size is allocated before the
 // size is checked. Output is premultiplied RGBA. `trusted` (the app's own
-// assets) skips the zlib checksum, which costs a tenth of the decode.
+// assets) skips the checksums, which only detect damage, for speed.
 bool decodePng(const uint8_t* data, size_t len, int& w, int& h, std::vector<uint8_t>& rgba, const std::string& nameForLog,
                bool trusted = false);
 // Writes through a temporary file and a rename, so no half-written file is left.
