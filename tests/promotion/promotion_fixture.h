@@ -1,6 +1,6 @@
 // Promotion tests: a fresh Promotion and HTTP client per test, the splash's
 // promotion resets in the settings store, and a real server whose folder the
-// test fills.
+// test fills. The free helpers serve the exit dialog's tests too.
 #pragma once
 #include "engine/files.h"
 #include "engine/settings.h"
@@ -11,6 +11,46 @@
 #include "support/harness.h"
 #include <map>
 #include <memory>
+
+inline void splashResets() {
+    auto& s = engine::Settings::instance();
+    for (const char* k : {key::rulesMetaResponce, key::rulesExitMetaResponce, key::exitImagePath, key::adImagePath,
+                          key::newImagePath})
+        s.setString(k, msg::NULLText);
+    s.setBool(key::laodingImages, true);
+    for (const char* k : {key::downloadAdImageComplete, key::downloadExitImageComplete, key::downloadThumbImageComplete})
+        s.setBool(k, false);
+}
+
+// Steps until the network is idle (bounded).
+inline void settle(float maxSeconds = 10) {
+    for (int i = 0; i < static_cast<int>(maxSeconds * 60) && engine::Director::instance().servicesBusy(); ++i)
+        networkFrame();
+    networkFrame();
+}
+
+// Every setting the downloader may write, as text.
+inline std::map<std::string, std::string> promotionSettings() {
+    auto& s = engine::Settings::instance();
+    std::map<std::string, std::string> m;
+    for (const char* k : {key::rulesMetaResponce, key::rulesExitMetaResponce, key::exitImagePath, key::adImagePath,
+                          key::newImagePath})
+        m[k] = s.getString(k, "<unset>");
+    for (const char* k : {key::downloadAdImageComplete, key::downloadExitImageComplete,
+                          key::downloadThumbImageComplete, key::laodingImages})
+        m[k] = s.has(k) ? (s.getBool(k) ? "true" : "false") : "<unset>";
+    for (const char* k : {key::useCase, key::load, key::show})
+        m[k] = s.has(k) ? std::to_string(s.getInt(k)) : "<unset>";
+    return m;
+}
+
+// Trace lines of event `ev` mentioning `needle`.
+inline int traced(const std::string& ev, const std::string& needle) {
+    int n = 0;
+    for (const auto& l : engine::Trace::instance().lines())
+        n += l.find("\"" + ev + "\"") != std::string::npos && l.find(needle) != std::string::npos;
+    return n;
+}
 
 struct PromotionTest : EngineTest {
     std::string root;
@@ -37,45 +77,5 @@ struct PromotionTest : EngineTest {
         EngineTest::TearDown();
     }
 
-    static void splashResets() {
-        auto& s = engine::Settings::instance();
-        for (const char* k : {key::rulesMetaResponce, key::rulesExitMetaResponce, key::exitImagePath, key::adImagePath,
-                              key::newImagePath})
-            s.setString(k, msg::NULLText);
-        s.setBool(key::laodingImages, true);
-        for (const char* k : {key::downloadAdImageComplete, key::downloadExitImageComplete, key::downloadThumbImageComplete})
-            s.setBool(k, false);
-    }
-
     void serve(const std::string& rel, const std::string& bytes) { writeFile(root, rel, bytes); }
-
-    // Steps until the network is idle (bounded).
-    void settle(float maxSeconds = 10) {
-        for (int i = 0; i < static_cast<int>(maxSeconds * 60) && engine::Director::instance().servicesBusy(); ++i)
-            networkFrame();
-        networkFrame();
-    }
-
-    // Every setting the downloader may write, as text.
-    static std::map<std::string, std::string> promotionSettings() {
-        auto& s = engine::Settings::instance();
-        std::map<std::string, std::string> m;
-        for (const char* k : {key::rulesMetaResponce, key::rulesExitMetaResponce, key::exitImagePath, key::adImagePath,
-                              key::newImagePath})
-            m[k] = s.getString(k, "<unset>");
-        for (const char* k : {key::downloadAdImageComplete, key::downloadExitImageComplete,
-                              key::downloadThumbImageComplete, key::laodingImages})
-            m[k] = s.has(k) ? (s.getBool(k) ? "true" : "false") : "<unset>";
-        for (const char* k : {key::useCase, key::load, key::show})
-            m[k] = s.has(k) ? std::to_string(s.getInt(k)) : "<unset>";
-        return m;
-    }
-
-    // Trace lines of event `ev` mentioning `needle`.
-    static int traced(const std::string& ev, const std::string& needle) {
-        int n = 0;
-        for (const auto& l : engine::Trace::instance().lines())
-            n += l.find("\"" + ev + "\"") != std::string::npos && l.find(needle) != std::string::npos;
-        return n;
-    }
 };
