@@ -1,6 +1,10 @@
 #include "promo_server_fixture.h"
 #include "support/harness.h"
+#include <csignal>
+#include <cstdio>
 #include <optional>
+#include <spawn.h>
+#include <sys/wait.h>
 
 using engine::HttpClient;
 using engine::HttpResponse;
@@ -96,3 +100,42 @@ TEST_F(HttpTest, CallbackMayDestroyTheClient) {
 }
 
 } // namespace
+
+// The program itself, as the run script starts it: a free port, the listening
+// line, and the sample texts pointing back at its own address.
+TEST(PromoServerProgram, ServesTheSampleFolderOnAFreePort) {
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, out[1], 1);
+    posix_spawn_file_actions_addclose(&fa, out[0]);
+    std::string root = std::string(HOTEL_SOURCE_DIR) + "/promo";
+    const char* argv[] = {HOTEL_PROMO_SERVER_BIN, "--root", root.c_str(), "--port", "0", nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, argv[0], &fa, nullptr, const_cast<char**>(argv), environ), 0);
+    posix_spawn_file_actions_destroy(&fa);
+    ::close(out[1]);
+    FILE* lines = ::fdopen(out[0], "r");
+    char buf[128] = {};
+    ASSERT_NE(std::fgets(buf, sizeof buf, lines), nullptr);
+    std::string line(buf);
+    const std::string prefix = "listening on http://127.0.0.1:";
+    ASSERT_EQ(line.rfind(prefix, 0), 0u) << line;
+    std::string base = line.substr(13, line.size() - 14);
+
+    std::optional<HttpResponse> got;
+    HttpClient::getInstance()->send({base + "/vizuvuduvizudovare_extra/universal/back_exit.xml", "t", 0,
+                                     [&](const HttpResponse& r) { got = r; }});
+    for (int i = 0; i < 120 && !got; ++i) networkFrame();
+    HttpClient::destroyInstance();
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    std::fclose(lines);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->status, 200);
+    EXPECT_NE(got->body.find("<img>" + base + "/"), std::string::npos) << got->body;
+    EXPECT_EQ(got->body.find("{{BASE}}"), std::string::npos);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
