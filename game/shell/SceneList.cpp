@@ -1,6 +1,7 @@
 #include "game/shell/SceneList.h"
 #include "game/frontend/Policy.h"
 #include "game/frontend/Splash.h"
+#include "game/promotion/ExitDialogRoom.h"
 
 namespace {
 struct Entry {
@@ -12,6 +13,7 @@ struct Entry {
 const Entry kScenes[] = {
     {"Policy", &Policy::createScene},
     {"Splash", &Splash::createScene},
+    {"ExitDialogRoom", &ExitDialogRoom::createScene},
 };
 } // namespace
 

@@ -1,0 +1,17 @@
+#include "game/promotion/ExitDialogRoom.h"
+#include "engine/sprite.h"
+#include "engine/texture.h"
+#include "game/promotion/exitMenu.h"
+
+bool ExitDialogRoom::init() {
+    if (!loadAd::init()) return false;
+    engine::TextureCache::instance().removeAllTextures();
+    engine::Sprite* bg = engine::Sprite::create("roomInsideClean/bg.png");
+    bg->setPosition(480, 320);
+    addChild(bg, 0);
+    if (exitMenu* dialog = exitMenu::createExitMenu(nullptr, this)) {
+        dialog->setGlobalZOrder(10);
+        addChild(dialog, 100);
+    }
+    return true;
+}
