@@ -131,7 +131,8 @@ float localProgress(float at, float start, float dur, bool first, bool last) {
 
 class Sequence : public Composite {
 public:
-    explicit Sequence(std::vector<IntervalAction*> steps) : Composite(totalDuration(steps), std::move(steps)) {
+    explicit Sequence(std::vector<IntervalAction*> steps) : Composite(0, std::move(steps)) {
+        duration_ = totalDuration(parts_);
         float at = 0;
         starts_.reserve(parts_.size());
         for (auto* p : parts_) { starts_.push_back(at); at += p->getDuration(); }
@@ -187,7 +188,7 @@ float longest(const std::vector<IntervalAction*>& parts) {
 
 class Spawn : public Composite {
 public:
-    explicit Spawn(std::vector<IntervalAction*> parts) : Composite(longest(parts), std::move(parts)) {}
+    explicit Spawn(std::vector<IntervalAction*> parts) : Composite(0, std::move(parts)) { duration_ = longest(parts_); }
     void startWithTarget(Node* t) override {
         Composite::startWithTarget(t);
         for (auto* p : parts_) p->startWithTarget(t);

@@ -141,7 +141,9 @@ void Director::resetForTests() {
     m.fadeStartedThisFrame = m.inFrame = false;
     // Releases may autorelease more (stopped actions, their targets); a few rounds empty it.
     for (int i = 0; i < 8; ++i) AutoreleasePool::instance().drain();
-    d.view_.reset();
+    // Tests start on a plain 960 x 640 window, exact fit (a test that needs
+    // "no view yet" clears it).
+    d.view_ = View::create("thisGame", {960, 640});
     d.renderer_ = nullptr;
     d.contentScale_ = 1;
     d.interval_ = 1.0 / 60;

@@ -66,7 +66,8 @@ public:
 class Director {
 public:
     static Director& instance();
-    // Drops every scene, listener, action and timer: a fresh engine for the next test.
+    // Drops every scene, listener, action and timer, restores a fresh 960 x 640
+    // view "thisGame" and the default settings: a fresh engine for the next test.
     static void resetForTests();
 
     // --- view -------------------------------------------------------------
