@@ -8,10 +8,10 @@
 #include "engine/sprite.h"
 #include "engine/texture.h"
 #include <jansson.h>
-#include <algorithm>
+#include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 
@@ -289,22 +289,65 @@ bool skipped(const std::string& s) {
     return writable.count(s) || s.empty() || s[0] == '.' || s.rfind("%s", 0) == 0;
 }
 
+bool hasAssetExtension(const std::string& s) {
+    for (const char* ext : {".png", ".mp3", ".plist", ".csb", ".TTF"}) {
+        size_t n = std::strlen(ext);
+        if (s.size() > n && s.compare(s.size() - n, n, ext) == 0) return true;
+    }
+    return false;
+}
+
+struct Literal { std::string text; size_t begin, end; };   // [begin, end) covers the quotes
+
+std::vector<Literal> literals(const std::string& src) {
+    std::vector<Literal> out;
+    for (size_t i = 0; i < src.size(); ++i) {
+        if (src[i] == '/' && i + 1 < src.size() && src[i + 1] == '/') {          // line comment
+            i = src.find('\n', i);
+            if (i == std::string::npos) break;
+        } else if (src[i] == '\'' ) {                                            // char literal
+            i = src.find('\'', i + 2 + (i + 1 < src.size() && src[i + 1] == '\\'));
+            if (i == std::string::npos) break;
+        } else if (src[i] == '"') {
+            std::string text;
+            size_t j = i + 1;
+            for (; j < src.size() && src[j] != '"' && src[j] != '\n'; ++j) {
+                if (src[j] == '\\' && j + 1 < src.size()) ++j;
+                text += src[j];
+            }
+            out.push_back({text, i, j + 1});
+            i = j;
+        }
+    }
+    return out;
+}
+
+// "prefix" + <expression> + ".png" on one statement: a numbered family.
+bool concatenation(const std::string& src, const Literal& a, const Literal& b) {
+    std::string between = src.substr(a.end, b.begin - a.end);
+    size_t first = between.find('+'), last = between.rfind('+');
+    return (b.text == ".png" || b.text == ".mp3") && first != std::string::npos && first != last &&
+           between.find_first_of(";\n") == std::string::npos;
+}
+
+std::vector<CodeName> namesIn(const std::string& src, const std::string& file) {
+    std::vector<CodeName> out;
+    std::vector<Literal> lits = literals(src);
+    for (size_t i = 0; i < lits.size(); ++i) {
+        const std::string& s = lits[i].text;
+        if (i + 1 < lits.size() && concatenation(src, lits[i], lits[i + 1]))
+            out.push_back({s + "%d" + lits[i + 1].text, file, true});
+        if (hasAssetExtension(s) && !skipped(s)) out.push_back({s, file, s.find('%') != std::string::npos});
+    }
+    return out;
+}
+
 std::vector<CodeName> namesInCode() {
-    static const std::regex literal(R"re("((?:[^"\\\n]|\\.)*\.(?:png|mp3|plist|csb|TTF))")re");
-    static const std::regex concat(R"re("([^"\n]+)"\s*\+[^;"\n]+\+\s*"(\.png|\.mp3)")re");
     std::vector<CodeName> out;
     for (auto& f : fs::recursive_directory_iterator(kSource + "/game")) {
         auto ext = f.path().extension();
         if (ext != ".cpp" && ext != ".h") continue;
-        std::string text = readAll(f.path().string());
-        std::string rel = fs::relative(f.path(), kSource).string();
-        for (std::sregex_iterator it(text.begin(), text.end(), literal), end; it != end; ++it) {
-            std::string s = (*it)[1];
-            if (skipped(s)) continue;
-            out.push_back({s, rel, s.find('%') != std::string::npos});
-        }
-        for (std::sregex_iterator it(text.begin(), text.end(), concat), end; it != end; ++it)
-            out.push_back({std::string((*it)[1]) + "%d" + std::string((*it)[2]), rel, true});
+        for (auto& n : namesIn(readAll(f.path().string()), fs::relative(f.path(), kSource).string())) out.push_back(n);
     }
     return out;
 }
@@ -319,19 +362,44 @@ std::vector<std::string> candidates(const CodeName& n) {
     return out;
 }
 
-std::regex familyRegex(const std::string& pattern) {
-    std::string re;
-    for (size_t i = 0; i < pattern.size(); ++i) {
-        if (pattern[i] == '%' && i + 1 < pattern.size() && (pattern[i + 1] == 'd' || pattern[i + 1] == 'i')) {
-            re += "[0-9]+";
-            ++i;
-        } else if (std::string(".^$|()[]{}*+?\\").find(pattern[i]) != std::string::npos) {
-            re += std::string("\\") + pattern[i];
+// A family pattern ("%d" / "%i" stand for a run of digits) against a name.
+bool matchesFamily(const std::string& pattern, const std::string& name) {
+    size_t p = 0, n = 0;
+    while (p < pattern.size()) {
+        if (pattern[p] == '%' && p + 1 < pattern.size() && (pattern[p + 1] == 'd' || pattern[p + 1] == 'i')) {
+            size_t start = n;
+            while (n < name.size() && std::isdigit(static_cast<unsigned char>(name[n]))) ++n;
+            if (n == start) return false;
+            p += 2;
         } else {
-            re += pattern[i];
+            if (n >= name.size() || name[n] != pattern[p]) return false;
+            ++p;
+            ++n;
         }
     }
-    return std::regex(re);
+    return n == name.size();
+}
+
+// The scan itself: a miss here would let the next test pass on nothing.
+TEST(AssetNameScan, FindsLiteralsFamiliesAndConcatenations) {
+    const std::string src = R"src(// "commented.png" is not code
+        auto q = '"'; auto e = '\'';
+        auto a = Sprite::create("selection/btn_" + std::to_string(i) + ".png");
+        playEffect("sounds/expressions-sound/girl/%i.mp3");
+        load("levelUp.csb"); write("exitImage.png"); std::string ext = ".png";
+    )src";
+    std::vector<std::string> got;
+    for (auto& n : namesIn(src, "x.cpp")) got.push_back(n.text + (n.pattern ? " *" : ""));
+    EXPECT_EQ(got, (std::vector<std::string>{"selection/btn_%d.png *", "sounds/expressions-sound/girl/%i.mp3 *",
+                                             "levelUp.csb"}));
+    struct Case { const char* pattern; const char* name; bool match; };
+    const Case cases[] = {
+        {"Dress/wall/t%i.png", "Dress/wall/t12.png", true},
+        {"Dress/wall/t%i.png", "Dress/wall/t.png", false},
+        {"Dress/wall/%i.png", "Dress/wall/t1.png", false},
+        {"selection/btn_%d.png", "selection/btn_3.png.bak", false},
+    };
+    for (auto& c : cases) EXPECT_EQ(matchesFamily(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
 }
 
 TEST_F(AssetsTest, EveryNameInTheGameCodeResolvesToAFileThatLoads) {
@@ -341,14 +409,12 @@ TEST_F(AssetsTest, EveryNameInTheGameCodeResolvesToAFileThatLoads) {
         if (!done.insert(n.file + "|" + n.text).second) continue;
         std::vector<std::string> members;
         if (n.pattern) {
-            for (auto& c : candidates(n)) {
-                std::regex re = familyRegex(c);
+            for (auto& c : candidates(n))
                 for (auto& e : manifest()) {
                     std::string logical = logicalName(e.path);
-                    if (std::regex_match(logical, re)) members.push_back(logical);
-                    else if (std::regex_match(e.path, re)) members.push_back(e.path);
+                    if (matchesFamily(c, logical)) members.push_back(logical);
+                    else if (matchesFamily(c, e.path)) members.push_back(e.path);
                 }
-            }
             if (members.empty()) failures += "\n  " + n.file + ": \"" + n.text + "\" matches no asset";
         } else {
             std::string found;
