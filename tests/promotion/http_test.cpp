@@ -139,3 +139,24 @@ TEST(PromoServerProgram, ServesTheSampleFolderOnAFreePort) {
     EXPECT_EQ(got->body.find("{{BASE}}"), std::string::npos);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
+
+// https is spoken, and a certificate nobody vouches for is refused.
+TEST_F(HttpTest, HttpsRefusesAnUntrustedCertificate) {
+    const std::string key = tempDir + "key.pem", cert = tempDir + "cert.pem";
+    std::string cmd = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 -keyout " +
+                      key + " -out " + cert + " >/dev/null 2>&1";
+    if (std::system(cmd.c_str()) != 0) GTEST_SKIP() << "no openssl to make a certificate";
+    httplib::SSLServer tls(cert.c_str(), key.c_str());
+    ASSERT_TRUE(tls.is_valid());
+    tls.Get("/", [](const httplib::Request&, httplib::Response& res) { res.set_content("secret", "text/plain"); });
+    int port = tls.bind_to_any_port("127.0.0.1");
+    std::thread loop([&] { tls.listen_after_bind(); });
+    while (!tls.is_running()) std::this_thread::yield();
+    auto r = get("https://127.0.0.1:" + std::to_string(port) + "/", 10.0f);
+    tls.stop();
+    loop.join();
+    ASSERT_TRUE(r);
+    EXPECT_FALSE(r->succeeded);
+    EXPECT_TRUE(r->body.empty());
+    EXPECT_NE(r->error.find("certificate"), std::string::npos) << r->error;
+}
