@@ -1,6 +1,8 @@
 #include "game/shell/SceneList.h"
 #include "game/frontend/Policy.h"
 #include "game/frontend/Splash.h"
+#include "game/activities/GamePlayScenePassport.h"
+#include "game/activities/GamePlaySceneRoomOutClean.h"
 #include "game/promotion/ExitDialogRoom.h"
 
 namespace {
@@ -13,6 +15,8 @@ struct Entry {
 const Entry kScenes[] = {
     {"Policy", &Policy::createScene},
     {"Splash", &Splash::createScene},
+    {"GamePlayScenePassport", &GamePlayScenePassport::createScene},
+    {"GamePlaySceneRoomOutClean", &GamePlaySceneRoomOutClean::createScene},
     {"ExitDialogRoom", &ExitDialogRoom::createScene},
 };
 } // namespace

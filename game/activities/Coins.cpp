@@ -1,0 +1,212 @@
+#include "game/activities/Coins.h"
+#include "engine/action.h"
+#include "engine/animate.h"
+#include "engine/director.h"
+#include "engine/label.h"
+#include "engine/particle.h"
+#include "engine/settings.h"
+#include "engine/sprite.h"
+#include "engine/texture.h"
+#include "game/shell/Keys.h"
+#include <algorithm>
+#include <climits>
+#include <new>
+#include <string>
+#include <vector>
+
+using namespace engine;
+
+namespace {
+constexpr int kReturnTag = 0x5C0E;   // the digits' delayed way home
+
+// a + b without running past INT_MAX (saved totals may be anything).
+int addCapped(int a, int b) {
+    long long s = static_cast<long long>(a) + b;
+    return static_cast<int>(std::clamp<long long>(s, INT_MIN, INT_MAX));
+}
+} // namespace
+
+Coins* Coins::createCoins() {
+    auto* c = new (std::nothrow) Coins();
+    if (!c) return nullptr;
+    if (!c->init()) {
+        delete c;
+        return nullptr;
+    }
+    c->autorelease();
+    return c;
+}
+
+Coins::~Coins() {
+    SpriteFrameCache::instance().removeSpriteFrames();
+    TextureCache::instance().removeAllTextures();
+}
+
+Sprite* Coins::fromFolder(const std::string& file) { return Sprite::create(assetFolder + file); }
+
+bool Coins::init() {
+    if (!Layer::init()) return false;
+    visibleSize = Director::instance().getVisibleSize();
+    assetFolder = "coins/";
+    soundFolder = assetFolder + "sounds/";
+
+    basket = fromFolder("basket/basket.png");
+    basket->setPosition(visibleSize.width / 2, visibleSize.height - 100);
+    basket->setScale(0.65f);
+    addChild(basket, 1);
+
+    bar = fromFolder("basket/bar.png");
+    bar->setPosition(basket->getContentSize().width / 2, 0);
+    basket->addChild(bar, 1);
+
+    popup = fromFolder("popup.png");
+    popup->setPosition(visibleSize.width / 2, visibleSize.height / 2);
+    addChild(popup, 2);
+    const Size ps = popup->getContentSize();
+    const float W = ps.width, H = ps.height;
+    congratsText = fromFolder("text/congrats.png");
+    congratsText->setPosition(W / 2, H / 2 + 46);
+    congratsText->setScale(0.8078f);
+    youEarnText = fromFolder("text/youEarn.png");
+    youEarnText->setPosition(W / 2, H / 2);
+    for (Sprite* s : {congratsText, youEarnText}) {
+        s->setOpacity(0);
+        popup->addChild(s, 2);
+    }
+    popup->setOpacity(0);
+    popup->setScale(0.9f);
+
+    Settings& settings = Settings::instance();
+    level = addCapped(std::max(0, settings.getInt(key::currentLevel, 0)), 1);
+    settings.setInt(key::currentLevel, level);
+    // A stored total below 0 can only be damage; the total is never negative.
+    totalCoins = std::max(0, settings.getInt(key::totalCoins, 20));
+    settings.setInt(key::totalCoins, totalCoins);
+
+    totalLabel = Label::createWithTTF(std::to_string(totalCoins), assetFolder + "fonts/ARLRDBD_0.TTF", 18);
+    const Size bs = bar->getContentSize();
+    totalLabel->setPosition(bs.width / 2 - 5, bs.height / 2 + 4);
+    totalLabel->setTextColor({0, 0, 0, 255});
+    bar->addChild(totalLabel);
+
+    TextureCache::instance().addImage(assetFolder + "text/countPlist.png");
+    SpriteFrameCache::instance().addSpriteFramesWithFile(assetFolder + "text/countPlist.plist");
+    digitHome = {Vec2{W / 2 - 51, H / 2 - 65}, Vec2{W / 2, H / 2 - 65}, Vec2{W / 2 + 50, H / 2 - 65}};
+    for (int d = 0; d < 10; ++d) {
+        for (int place = 0; place < 3; ++place) {
+            Sprite* s = Sprite::createWithSpriteFrameName("c" + std::to_string(d) + ".png");
+            s->setPosition(digitHome[place]);
+            s->setOpacity(0);
+            popup->addChild(s, 2);
+            scoreDigits[place][d] = s;
+        }
+    }
+
+    scoreParticles = ParticleSystem::create(assetFolder + "complition.plist");
+    scoreParticles->setPosition(W / 2, H / 2);
+    popup->addChild(scoreParticles, 1);
+    scoreParticles->stopSystem();
+
+    popupHoldTime = 3.5f;
+    coinFlightTime = 1.5f;
+    return true;
+}
+
+void Coins::setLevel(int n) {
+    level = n;
+    Settings::instance().setInt(key::currentLevel, n);
+}
+
+void Coins::setBucketPosition(Vec2 p) { basket->setPosition(p); }
+
+void Coins::setTotalCoins(int n) {
+    totalCoins = std::max(0, n);
+    Settings::instance().setInt(key::totalCoins, totalCoins);
+    totalLabel->setString(std::to_string(totalCoins));
+}
+
+void Coins::updateCoins(int n) {
+    setTotalCoins(addCapped(totalCoins, n));
+
+    TextureCache::instance().addImage(assetFolder + "coins/coinPlist.png");
+    SpriteFrameCache::instance().addSpriteFramesWithFile(assetFolder + "coins/coinPlist.plist");
+    Animation* spin = Animation::create();
+    for (int i = 0; i < 6; ++i)
+        if (SpriteFrame* f = SpriteFrameCache::instance().getSpriteFrameByName(std::to_string(i) + ".png"))
+            spin->addSpriteFrame(f);
+    spin->setDelayPerUnit(0.05f);
+
+    Sprite* coin = Sprite::createWithSpriteFrameName("0.png");
+    addChild(coin, 2);
+    if (!spin->frames().empty()) coin->runAction(act::repeatForever(act::animate(spin)));
+    const unsigned sound = playEffect(soundFolder + "coins.mp3", false);
+
+    coin->setRotation(90);
+    coin->setScale(0.7f);
+    coin->setOpacity(0);
+    coin->setPosition(visibleSize.width / 2, visibleSize.height / 2);
+    // The coin stays, invisible, once it has landed.
+    coin->runAction(act::sequence({
+        act::fadeIn(0.1f),
+        act::ease(Ease::ElasticInOut, act::moveTo(coinFlightTime, basket->getPosition()), 1.5f),
+        act::fadeOut(0.3f),
+        act::call([self = WeakRef<Coins>(this), coin, sound] {
+            Coins* c = self.lock();
+            if (!c) return;
+            c->stopEffect(sound);
+            SpriteFrameCache::instance().removeSpriteFrames();
+            coin->stopAllActions();
+        }),
+    }));
+}
+
+void Coins::showScore() {
+    // Start from rest: a popup still showing (or digits still on their way
+    // home) must not leave sprites shifted or half faded.
+    stopActionByTag(kReturnTag);
+    popup->stopAllActions();
+    for (auto& place : scoreDigits)
+        for (int d = 0; d < 10; ++d) {
+            place[d]->stopAllActions();
+            place[d]->setOpacity(0);
+        }
+    for (int place = 0; place < 3; ++place)
+        for (Sprite* s : scoreDigits[place]) s->setPosition(digitHome[place]);
+
+    const std::string text = std::to_string(std::min(totalCoins, kMaxShownScore));
+    std::vector<Sprite*> shown;
+    if (text.size() == 1) {
+        shown.push_back(scoreDigits[1][text[0] - '0']);   // one digit, alone in the middle place
+    } else {
+        for (size_t place = 0; place < text.size(); ++place) shown.push_back(scoreDigits[place][text[place] - '0']);
+    }
+    const bool shifted = text.size() == 2;
+    if (shifted)
+        for (Sprite* s : shown) s->setPositionX(s->getPositionX() + kTwoDigitShift);
+
+    std::vector<Sprite*> faded = shown;
+    faded.push_back(congratsText);
+    faded.push_back(youEarnText);
+    for (Sprite* s : faded) s->runAction(act::ease(Ease::CubicInOut, act::fadeIn(0.4f)));
+
+    popup->runAction(act::sequence({
+        act::spawn({act::ease(Ease::CubicInOut, act::fadeIn(0.4f)), act::ease(Ease::CubicInOut, act::scaleTo(0.4f, 1.0f))}),
+        act::call([self = WeakRef<Coins>(this)] {
+            if (Coins* c = self.lock()) c->scoreParticles->resetSystem();
+        }),
+        act::delay(popupHoldTime),
+        act::call([self = WeakRef<Coins>(this), faded, shown, shifted] {
+            Coins* c = self.lock();
+            if (!c) return;
+            for (Sprite* s : faded) s->runAction(act::ease(Ease::CubicOut, act::fadeOut(0.3f)));
+            c->scoreParticles->stopSystem();
+            if (!shifted) return;
+            Action* home = act::sequence({act::delay(0.3f), act::call([shown] {
+                for (Sprite* s : shown) s->setPositionX(s->getPositionX() - kTwoDigitShift);
+            })});
+            home->setTag(kReturnTag);
+            c->runAction(home);
+        }),
+        act::spawn({act::ease(Ease::CubicOut, act::fadeOut(0.3f)), act::ease(Ease::CubicOut, act::scaleTo(0.3f, 0.9f))}),
+    }));
+}

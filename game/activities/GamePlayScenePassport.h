@@ -1,0 +1,53 @@
+// The reception: the guests arrive, the child opens and stamps both
+// passports, runs the three bags through the checker and hands over the key
+// after the room-number popup. Taps only.
+#pragma once
+#include "game/activities/ActivityScene.h"
+#include "game/shell/SceneFactory.h"
+
+class GamePlayScenePassport : public ActivityScene {
+public:
+    HOTEL_SCENE(GamePlayScenePassport)
+    GamePlayScenePassport();
+
+    // --- props (tests read them) ----------------------------------------------
+    engine::Sprite* bagChecker = nullptr;
+    engine::Sprite* bag1 = nullptr;
+    engine::Sprite* bag2 = nullptr;
+    engine::Sprite* bag3 = nullptr;
+    engine::Sprite* receptionBack = nullptr;
+    engine::Sprite* boyPassport = nullptr;
+    engine::Sprite* girlPassport = nullptr;
+    engine::Sprite* passportPanel = nullptr;
+    engine::Sprite* passportPage = nullptr;
+    engine::Sprite* stampButton = nullptr;
+    engine::Sprite* approvedMark = nullptr;
+    engine::Sprite* stamp = nullptr;
+    engine::Sprite* roomKey = nullptr;
+    engine::Sprite* roomNumberPopup = nullptr;
+
+    // --- stage flags ------------------------------------------------------------
+    bool boyPassportTask = false;
+    bool firstStampTask = false;
+    bool girlPassportTask = false;
+    bool secondStampTask = false;
+    bool bag1Task = false;
+    bool bag2Task = false;
+    bool bag3Task = false;
+    bool keyTask = false;
+
+    static const engine::Vec2 kStampHome;
+    static const engine::Vec2 kBagCheckerHome;
+
+protected:
+    void buildProps() override;
+    void start() override;
+    void touchBegan(engine::Vec2 p) override;
+
+private:
+    void openPassport(bool& task, engine::Sprite* passport, bool& stampTask);
+    void stampPassport(bool& task, std::function<void()> ending);
+    void checkBag(bool& task, engine::Sprite* bag, engine::Vec2 home, std::function<void()> ending);
+    void handOverKey();
+    void idleSway(engine::Node* node, float before, float after);
+};
