@@ -140,8 +140,9 @@ def d_bucket(p, w, h, look):
 
 
 def d_loading_strip(p, w, h, look):
-    p.rect(2, 2, w - 2, h - 2, fill="#5b2c6f", r=h / 2)
-    p.rect(10, 9, w - 10, h - 9, fill="#2e1437", r=(h - 18) / 2, width=2)
+    # A frame only: it sits above the progress bar, which shows through the middle.
+    p.rect(2, 2, w - 2, h - 2, fill=None, r=h / 2, line="#5b2c6f", width=9)
+    p.rect(10, 9, w - 10, h - 9, fill=None, r=(h - 18) / 2, width=2)
 
 
 def d_loading_bar(p, w, h, look):
