@@ -1,15 +1,23 @@
 #!/usr/bin/env bash
-# A short, bounded fuzzing run of the inbound envelope entry:
-#   fuzz/run_fuzz.sh [SECONDS]     (default 60)
-# New inputs go to build-fuzz/corpus; crashes to build-fuzz/crash-*.
+# A short, bounded fuzzing run:
+#   fuzz/run_fuzz.sh [envelope|promotion] [SECONDS]     (default: envelope, 60 s)
+# New inputs go to build-fuzz/corpus-<target>; crashes to build-fuzz/crash-*.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-seconds=${1:-60}
+target=${1:-envelope}
+seconds=${2:-60}
+case "$target" in envelope|promotion) ;; *) echo "usage: $0 [envelope|promotion] [SECONDS]" >&2; exit 2 ;; esac
 CC=clang CXX=clang++ cmake -S fuzz -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-ninja -C build-fuzz envelope_fuzz
-mkdir -p build-fuzz/corpus
-# The 1 MB seed is made here, not kept in the repository.
-python3 -c "import sys; sys.stdout.write('{\"calling_method_name\":\"returnFromAD\",\"calling_method_params\":{\"s\":\"' + 'a' * 1048576 + '\"}}')" > build-fuzz/corpus/huge_string
-build-fuzz/envelope_fuzz -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
-  -artifact_prefix=build-fuzz/ -dict=fuzz/envelope.dict \
-  build-fuzz/corpus fuzz/corpus/envelope 2> >(grep -v '^error: on line\|^bundleid is not\|^ad size\|^device scene\|^scale of scene\|^breaked here' >&2)
+ninja -C build-fuzz "${target}_fuzz"
+corpus=build-fuzz/corpus-$target
+mkdir -p "$corpus"
+extra=()
+if [ "$target" = envelope ]; then
+  # The 1 MB seed is made here, not kept in the repository.
+  python3 -c "import sys; sys.stdout.write('{\"calling_method_name\":\"returnFromAD\",\"calling_method_params\":{\"s\":\"' + 'a' * 1048576 + '\"}}')" > "$corpus/huge_string"
+  extra=(-dict=fuzz/envelope.dict)
+fi
+# The game's own diagnostics are expected on bad input; keep libFuzzer's output readable.
+"build-fuzz/${target}_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
+  -artifact_prefix=build-fuzz/ "${extra[@]}" "$corpus" "fuzz/corpus/$target" \
+  2> >(grep -v '^error: on line\|^bundleid is not\|^ad size\|^device scene\|^scale of scene\|^breaked here\|^promotion' >&2)
