@@ -5,6 +5,74 @@
 
 namespace engine {
 
+// --- allocation -----------------------------------------------------------
+
+#if defined(__SANITIZE_ADDRESS__)
+#define HOTEL_ACTION_POOL 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define HOTEL_ACTION_POOL 0
+#endif
+#endif
+#ifndef HOTEL_ACTION_POOL
+#define HOTEL_ACTION_POOL 1
+#endif
+
+namespace {
+// Free lists per 16-byte size class, carved from 64 KiB slabs that live as
+// long as the process. Main thread only, like every engine object.
+class BlockPool {
+public:
+    static constexpr std::size_t kGrain = 16, kLargest = 256, kSlab = 64 * 1024;
+    void* take(std::size_t size) {
+        if (size > kLargest) return ::operator new(size, std::nothrow);
+        const std::size_t c = (size + kGrain - 1) / kGrain;
+        if (Free* f = free_[c]) { free_[c] = f->next; return f; }
+        const std::size_t bytes = c * kGrain;
+        if (left_ < bytes) {
+            next_ = static_cast<char*>(::operator new(kSlab, std::nothrow));
+            if (!next_) { left_ = 0; return nullptr; }
+            left_ = kSlab;
+        }
+        void* p = next_;
+        next_ += bytes;
+        left_ -= bytes;
+        return p;
+    }
+    void give(void* p, std::size_t size) {
+        if (!p) return;
+        if (size > kLargest) { ::operator delete(p); return; }
+        const std::size_t c = (size + kGrain - 1) / kGrain;
+        free_[c] = new (p) Free{free_[c]};
+    }
+private:
+    struct Free { Free* next; };
+    Free* free_[kLargest / kGrain + 1] = {};
+    char* next_ = nullptr;
+    std::size_t left_ = 0;
+};
+
+BlockPool& pool() {
+    static BlockPool* p = new BlockPool;   // never destroyed: actions may die at exit
+    return *p;
+}
+}
+
+void* Action::operator new(std::size_t size) {
+    if (void* p = operator new(size, std::nothrow)) return p;
+    throw std::bad_alloc();
+}
+
+void* Action::operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    if constexpr (HOTEL_ACTION_POOL) return pool().take(size);
+    return ::operator new(size, std::nothrow);
+}
+
+void Action::operator delete(void* p, std::size_t size) noexcept {
+    if constexpr (HOTEL_ACTION_POOL) pool().give(p, size);
+    else ::operator delete(p);
+}
+
 // --- IntervalAction -----------------------------------------------------
 
 void IntervalAction::startWithTarget(Node* target) {
@@ -33,6 +101,7 @@ struct Entry {
     uint32_t slot;      // the target's record
     bool paused;
     bool fresh;         // added after beginFrame(): skips this frame's update
+    bool endless;       // never done: no need to ask after each step
 };
 struct TargetRec {
     Node* node = nullptr;          // retained while it has actions
@@ -121,7 +190,8 @@ void ActionManager::addAction(Action* a, Node* target, bool paused) {
     a->retain();
     rec.actions.push_back(a);
     a->runIndex_ = static_cast<int>(m.entries.size());
-    m.entries.push_back({a, static_cast<uint32_t>(target->actionSlot_), rec.paused, m.frameOpen});
+    m.entries.push_back({a, static_cast<uint32_t>(target->actionSlot_), rec.paused, m.frameOpen,
+                         a->getDuration() < 0});
     a->startWithTarget(target);
 }
 
@@ -166,9 +236,10 @@ void ActionManager::update(float dt) {
         if (e.fresh) { e.fresh = false; continue; }
         if (!e.action || e.paused) continue;
         Action* a = e.action;
+        const bool endless = e.endless;
         a->step(dt);
         // The step may have stopped it (or everything) and grown the list.
-        if (a->runIndex_ == static_cast<int>(i) && a->isDone()) m.remove(a);
+        if (!endless && a->runIndex_ == static_cast<int>(i) && a->isDone()) m.remove(a);
     }
     m.frameOpen = false;
     if (m.holes) m.closeHoles();

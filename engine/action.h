@@ -9,7 +9,9 @@
 #include "engine/ref.h"
 #include "engine/types.h"
 #include <functional>
+#include <cstddef>
 #include <initializer_list>
+#include <new>
 #include <vector>
 
 namespace engine {
@@ -19,6 +21,12 @@ class Node;
 class Action : public Ref {
 public:
     static constexpr int kInvalidTag = -1;
+    // Actions come from a recycling pool of fixed-size blocks: the many small
+    // parts of a composite lie close together, which keeps a frame's walk over
+    // thousands of them in cache. (Plain heap under AddressSanitizer.)
+    static void* operator new(std::size_t size);
+    static void* operator new(std::size_t size, const std::nothrow_t&) noexcept;
+    static void operator delete(void* p, std::size_t size) noexcept;
     Node* getTarget() const { return target_; }
     int getTag() const { return tag_; }
     void setTag(int t) { tag_ = t; }

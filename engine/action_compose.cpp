@@ -85,23 +85,40 @@ namespace {
 // Holds retained parts; stops them with itself.
 class Composite : public IntervalAction {
 public:
-    // By rvalue reference: callers compute `d` from the very vector they move in.
-    Composite(float d, std::vector<IntervalAction*>&& parts) : IntervalAction(d), parts_(std::move(parts)) {
-        for (auto* p : parts_) p->retain();
+    explicit Composite(std::vector<IntervalAction*> parts) : IntervalAction(0) {
+        parts_.reserve(parts.size());
+        for (auto* p : parts) parts_.push_back({RefPtr<IntervalAction>(p), 0, p->getDuration()});
     }
-    ~Composite() override { for (auto* p : parts_) p->release(); }
     void stop() override {
-        for (auto* p : parts_) p->stop();
+        for (auto& p : parts_) p.action->stop();
         IntervalAction::stop();
     }
 protected:
+    // Each part with its span in this action's time, side by side for the per-frame walk.
+    struct Part {
+        RefPtr<IntervalAction> action;
+        float start, duration;
+    };
     std::vector<IntervalAction*> clonedParts() const {
         std::vector<IntervalAction*> out;
         out.reserve(parts_.size());
-        for (auto* p : parts_) out.push_back(static_cast<IntervalAction*>(p->clone()));
+        for (auto& p : parts_) out.push_back(static_cast<IntervalAction*>(p.action->clone()));
         return out;
     }
-    std::vector<IntervalAction*> parts_;
+    std::vector<Part> parts_;
+};
+
+// One retained inner action, stopped with this one.
+class Wrapper : public IntervalAction {
+public:
+    Wrapper(float d, IntervalAction* inner) : IntervalAction(d), inner_(inner) {}
+    void stop() override {
+        inner_->stop();
+        IntervalAction::stop();
+    }
+protected:
+    IntervalAction* cloneInner() const { return static_cast<IntervalAction*>(inner_->clone()); }
+    RefPtr<IntervalAction> inner_;
 };
 
 std::vector<IntervalAction*> present(const std::vector<IntervalAction*>& in, const char* what) {
@@ -111,12 +128,6 @@ std::vector<IntervalAction*> present(const std::vector<IntervalAction*>& in, con
         else log("%s: skipping a missing action", what);
     }
     return out;
-}
-
-float totalDuration(const std::vector<IntervalAction*>& parts) {
-    float d = 0;
-    for (auto* p : parts) d += p->getDuration();
-    return d;
 }
 
 // Progress handed to a part spanning [start, start + dur] at time `at`. Only
@@ -131,11 +142,8 @@ float localProgress(float at, float start, float dur, bool first, bool last) {
 
 class Sequence : public Composite {
 public:
-    explicit Sequence(std::vector<IntervalAction*> steps) : Composite(0, std::move(steps)) {
-        duration_ = totalDuration(parts_);
-        float at = 0;
-        starts_.reserve(parts_.size());
-        for (auto* p : parts_) { starts_.push_back(at); at += p->getDuration(); }
+    explicit Sequence(std::vector<IntervalAction*> steps) : Composite(std::move(steps)) {
+        for (auto& p : parts_) { p.start = duration_; duration_ += p.duration; }
     }
     void startWithTarget(Node* t) override {
         Composite::startWithTarget(t);
@@ -146,10 +154,16 @@ public:
         const int n = static_cast<int>(parts_.size());
         if (n == 0 || !target_) return;
         const float at = t * duration_;
+        // Most frames stay inside the current step.
+        if (current_ >= 0 && parts_[current_].start <= at + kTimeEpsilon &&
+            (current_ + 1 == n || parts_[current_ + 1].start > at + kTimeEpsilon)) {
+            progress(current_, at);
+            return;
+        }
         // The last step whose start has come; ties go forward so zero-length steps fire.
         int k = current_ < 0 ? 0 : current_;
-        while (k + 1 < n && starts_[k + 1] <= at + kTimeEpsilon) ++k;
-        while (k > 0 && starts_[k] > at + kTimeEpsilon) --k;
+        while (k + 1 < n && parts_[k + 1].start <= at + kTimeEpsilon) ++k;
+        while (k > 0 && parts_[k].start > at + kTimeEpsilon) --k;
         if (k > current_) {
             if (current_ >= 0 && !finish(current_)) return;
             for (int j = current_ + 1; j < k; ++j)
@@ -158,63 +172,61 @@ public:
         } else {
             // Going back under a bouncing ease: later steps return to their start.
             for (int j = current_; j > k; --j) {
-                parts_[j]->update(0);
+                parts_[j].action->update(0);
                 if (!target_) return;
             }
         }
         current_ = k;
-        parts_[k]->update(localProgress(at, starts_[k], parts_[k]->getDuration(), k == 0, k == n - 1));
+        progress(k, at);
     }
     Action* clone() const override { return makeAuto<Sequence>(clonedParts()); }
 private:
     // Each helper answers false when a callback stopped this sequence.
     bool enter(int j) {
-        if (j > startedUpTo_) { parts_[j]->startWithTarget(target_); startedUpTo_ = j; }
+        if (j > startedUpTo_) { parts_[j].action->startWithTarget(target_); startedUpTo_ = j; }
         return target_ != nullptr;
     }
     bool finish(int j) {
-        parts_[j]->update(1);
+        parts_[j].action->update(1);
         return target_ != nullptr;
     }
-    std::vector<float> starts_;
+    void progress(int k, float at) {
+        const Part& p = parts_[k];
+        p.action->update(localProgress(at, p.start, p.duration, k == 0, k + 1 == static_cast<int>(parts_.size())));
+    }
     int current_ = -1, startedUpTo_ = -1;
 };
 
-float longest(const std::vector<IntervalAction*>& parts) {
-    float d = 0;
-    for (auto* p : parts) d = std::max(d, p->getDuration());
-    return d;
-}
-
 class Spawn : public Composite {
 public:
-    explicit Spawn(std::vector<IntervalAction*> parts) : Composite(0, std::move(parts)) { duration_ = longest(parts_); }
+    explicit Spawn(std::vector<IntervalAction*> parts) : Composite(std::move(parts)) {
+        for (auto& p : parts_) duration_ = std::max(duration_, p.duration);
+    }
     void startWithTarget(Node* t) override {
         Composite::startWithTarget(t);
-        for (auto* p : parts_) p->startWithTarget(t);
+        for (auto& p : parts_) p.action->startWithTarget(t);
     }
     void update(float t) override {
         const float at = t * duration_;
-        for (auto* p : parts_) {
+        for (auto& p : parts_) {
             if (!target_) return;
-            p->update(localProgress(at, 0, p->getDuration(), true, p->getDuration() >= duration_));
+            p.action->update(localProgress(at, 0, p.duration, true, p.duration >= duration_));
         }
     }
     Action* clone() const override { return makeAuto<Spawn>(clonedParts()); }
 };
 
-class Repeat : public Composite {
+class Repeat : public Wrapper {
 public:
     Repeat(IntervalAction* inner, int times)
-        : Composite(inner->getDuration() * std::max(times, 0), {inner}), times_(std::max(times, 0)) {}
+        : Wrapper(inner->getDuration() * std::max(times, 0), inner), times_(std::max(times, 0)) {}
     void startWithTarget(Node* t) override {
-        Composite::startWithTarget(t);
+        Wrapper::startWithTarget(t);
         cycle_ = -1;
     }
     void update(float t) override {
         if (times_ == 0 || !target_) return;
-        IntervalAction* inner = parts_[0];
-        const float len = inner->getDuration();
+        const float len = inner_->getDuration();
         int c = times_ - 1;
         float local = 1;
         if (len > 0) {
@@ -224,59 +236,63 @@ public:
         }
         if (c < cycle_) c = cycle_;   // a bounce back into an earlier cycle stays in this one
         if (c > cycle_) {
-            if (cycle_ >= 0) { inner->update(1); if (!target_) return; }
+            if (cycle_ >= 0) { inner_->update(1); if (!target_) return; }
             for (int j = cycle_ + 1; j < c; ++j) {
-                inner->startWithTarget(target_);
-                inner->update(1);
+                inner_->startWithTarget(target_);
+                inner_->update(1);
                 if (!target_) return;
             }
-            inner->startWithTarget(target_);
+            inner_->startWithTarget(target_);
             cycle_ = c;
         }
-        inner->update(local);
+        inner_->update(local);
     }
-    Action* clone() const override { return makeAuto<Repeat>(static_cast<IntervalAction*>(parts_[0]->clone()), times_); }
+    Action* clone() const override { return makeAuto<Repeat>(cloneInner(), times_); }
 private:
     int times_;
     int cycle_ = -1;
 };
 
-class Eased : public Composite {
+class Eased : public Wrapper {
 public:
-    Eased(Ease e, IntervalAction* inner, float period)
-        : Composite(inner->getDuration(), {inner}), ease_(e), period_(period) {}
+    Eased(Ease e, IntervalAction* inner, float period) : Wrapper(inner->getDuration(), inner), ease_(e), period_(period) {}
     void startWithTarget(Node* t) override {
-        Composite::startWithTarget(t);
-        parts_[0]->startWithTarget(t);
+        Wrapper::startWithTarget(t);
+        inner_->startWithTarget(t);
     }
-    void update(float t) override { parts_[0]->update(easeValue(ease_, t, period_)); }
-    Action* clone() const override { return makeAuto<Eased>(ease_, static_cast<IntervalAction*>(parts_[0]->clone()), period_); }
+    void update(float t) override { inner_->update(easeValue(ease_, t, period_)); }
+    Action* clone() const override { return makeAuto<Eased>(ease_, cloneInner(), period_); }
 private:
     Ease ease_;
     float period_;
 };
 
+// Keeps its own clock and drives the body by progress, carrying the time past
+// each cycle's end into the next one.
 class RepeatForever : public Action {
 public:
-    explicit RepeatForever(IntervalAction* inner) : inner_(inner) { inner_->retain(); }
-    ~RepeatForever() override { inner_->release(); }
+    explicit RepeatForever(IntervalAction* inner) : inner_(inner), length_(inner->getDuration()) {}
     void startWithTarget(Node* t) override {
         Action::startWithTarget(t);
+        elapsed_ = 0;
         inner_->startWithTarget(t);
     }
     float step(float dt) override {
         if (!target_) return 0;
-        if (inner_->getDuration() <= kTimeEpsilon) {
-            // A zero-length body runs once per frame, not endlessly within one.
+        if (length_ <= kTimeEpsilon) {
+            // A body without length (or with its own clock) steps once per frame.
             inner_->step(dt);
-            if (target_) inner_->startWithTarget(target_);
+            if (target_ && inner_->isDone()) inner_->startWithTarget(target_);
             return 0;
         }
-        float left = inner_->step(dt);
-        while (target_ && inner_->isDone()) {
+        elapsed_ += dt;
+        while (elapsed_ >= length_ - kTimeEpsilon) {
+            inner_->update(1);
+            if (!target_) return 0;
+            elapsed_ -= length_;
             inner_->startWithTarget(target_);
-            left = inner_->step(left);
         }
+        inner_->update(elapsed_ > 0 ? elapsed_ / length_ : 0);
         return 0;
     }
     bool isDone() const override { return false; }
@@ -287,7 +303,9 @@ public:
     Action* clone() const override { return makeAuto<RepeatForever>(static_cast<IntervalAction*>(inner_->clone())); }
     float getDuration() const override { return -1; }
 private:
-    IntervalAction* inner_;
+    RefPtr<IntervalAction> inner_;
+    float length_;
+    float elapsed_ = 0;
 };
 
 // Stand-in for a composite built from nothing: logs once and does nothing.

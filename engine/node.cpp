@@ -36,7 +36,6 @@ Node::~Node() {
 
 // --- transform ------------------------------------------------------------
 
-void Node::setPosition(Vec2 p) { position_ = p; transformDirty_ = true; }
 void Node::setAnchorPoint(Vec2 a) { anchor_ = a; transformDirty_ = true; }
 void Node::setContentSize(Size s) { size_ = s; transformDirty_ = true; }
 void Node::setScale(float s) { setScale(s, s); }

@@ -23,7 +23,7 @@ public:
     virtual bool init() { return true; }
 
     // --- transform ------------------------------------------------------
-    void setPosition(Vec2 p);
+    void setPosition(Vec2 p) { position_ = p; transformDirty_ = true; }
     void setPosition(float x, float y) { setPosition(Vec2{x, y}); }
     Vec2 getPosition() const { return position_; }
     float getPositionX() const { return position_.x; }
@@ -143,7 +143,9 @@ public:
 protected:
     void sortChildrenIfNeeded() const;
 
+    // position_ and transformDirty_ side by side: a moving node touches one cache line.
     Vec2 position_;
+    mutable bool transformDirty_ = true;
     Vec2 anchor_{0, 0};
     Size size_;
     float scaleX_ = 1, scaleY_ = 1;
@@ -164,7 +166,6 @@ protected:
     uint64_t orderOfArrival_ = 0;
     uint64_t drawOrder_ = 0;
     mutable Affine transform_;
-    mutable bool transformDirty_ = true;
     bool transitionFinished_ = false;
 
 private:
