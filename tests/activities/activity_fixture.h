@@ -1,0 +1,88 @@
+// The shell harness plus what the activity tests need: the game's search
+// paths, taps in design points, and what the child heard, read back from the
+// trace with its virtual times.
+#pragma once
+#include "engine/event.h"
+#include "engine/http.h"
+#include "game/promotion/Promotion.h"
+#include "shell/shell_fixture.h"
+#include <jansson.h>
+#include <string>
+#include <vector>
+
+struct Heard {
+    double t;
+    std::string path;
+    unsigned id;
+};
+
+class ActivityTest : public ShellTest {
+public:
+    // Every effect started since the test began, in order.
+    static std::vector<Heard> heard() {
+        std::vector<Heard> out;
+        for (const auto& line : engine::Trace::instance().lines()) {
+            if (line.find("\"ev\":\"effect\"") == std::string::npos) continue;
+            json_t* root = json_loads(line.c_str(), 0, nullptr);
+            out.push_back({json_number_value(json_object_get(root, "t")),
+                           json_string_value(json_object_get(root, "path")),
+                           static_cast<unsigned>(json_integer_value(json_object_get(root, "id")))});
+            json_decref(root);
+        }
+        return out;
+    }
+
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        engine::Files::instance().setSearchPaths({"Armatures", "misc", "scenes", "sounds"});
+        Promotion::resetForTests();
+    }
+    void TearDown() override {
+        engine::Director::resetForTests();
+        Promotion::resetForTests();
+        engine::HttpClient::destroyInstance();
+        engine::Files::instance().setSearchPaths({});
+        ShellTest::TearDown();
+    }
+
+    // Runs `factory`'s scene without a transition; answers its layer.
+    template <class Layer>
+    static Layer* enter(engine::Scene* (*factory)()) {
+        engine::Scene* scene = factory();
+        engine::Director::instance().runWithScene(scene);
+        return static_cast<Layer*>(scene->getChildren().at(0));
+    }
+
+    static void touch(void (engine::EventDispatcher::*phase)(int, engine::Vec2), engine::Vec2 design) {
+        auto& d = engine::Director::instance();
+        (d.getEventDispatcher().*phase)(0, d.getView()->engineToView(design));
+    }
+    static void tap(engine::Vec2 design) {
+        touch(&engine::EventDispatcher::touchBegan, design);
+        touch(&engine::EventDispatcher::touchEnded, design);
+    }
+
+    static double now() { return engine::Director::instance().getTotalTime(); }
+
+    // Effects after the first `skip`, leaving out the guests' idle chatter.
+    static std::vector<Heard> heardAfter(size_t skip) {
+        std::vector<Heard> all = heard(), out;
+        for (size_t i = skip; i < all.size(); ++i)
+            if (all[i].path.find("expressions-sound") == std::string::npos) out.push_back(all[i]);
+        return out;
+    }
+    static size_t countEvents(const std::string& needle) {
+        size_t n = 0;
+        for (const auto& line : engine::Trace::instance().lines()) n += line.find(needle) != std::string::npos;
+        return n;
+    }
+
+    // First virtual time, stepping frames up to `limit`, at which `cond` holds; -1 if never.
+    template <class F>
+    static double firstTime(F cond, double limit) {
+        auto& d = engine::Director::instance();
+        while (!cond() && d.getTotalTime() < limit) d.tick(engine::kFrameStep);
+        return cond() ? d.getTotalTime() : -1;
+    }
+};
