@@ -109,3 +109,112 @@ TEST_F(Actions, ActionsOfANodeOffStageWaitUntilItEnters) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Actions, CallbacksMayStopRemoveOrReplaceWhatIsRunningThem) {
+    struct Case { const char* what; std::function<void(Node*)> act; };
+    const Case cases[] = {
+        {"stop all own actions", [](Node* n) { n->stopAllActions(); }},
+        {"remove own node", [](Node* n) { n->removeFromParent(); }},
+        {"replace the scene", [](Node*) { Director::instance().replaceScene(Scene::create()); }},
+        {"reset everything", [](Node*) { Director::instance().getActionManager().removeAllActions(); }},
+    };
+    for (const Case& c : cases) {
+        Scene* s = Scene::create();
+        Director::instance().replaceScene(s);
+        Node* n = Node::create();
+        s->addChild(n);
+        WeakRef<Node> weak(n);
+        int after = 0;
+        // The callback sits inside an eased sequence inside a repeat: every level must notice.
+        n->runAction(act::repeatForever(act::ease(Ease::CubicInOut, act::sequence({act::delay(0.1f),
+            act::call([&c, n] { c.act(n); }), act::call([&] { ++after; }), act::moveBy(0.1f, {5, 0})}))));
+        n->runAction(act::sequence({act::delay(0.2f), act::call([&] { ++after; })}));
+        step(0.5f);
+        EXPECT_EQ(after, 0) << c.what;
+        EXPECT_TRUE(weak.expired() || n->getNumberOfRunningActions() == 0) << c.what;
+    }
+}
+
+TEST_F(Actions, RemoveSelfDetachesAndFreesTheNode) {
+    Node* n = Node::create();
+    scene->addChild(n);
+    WeakRef<Node> weak(n);
+    n->runAction(act::sequence({act::delay(0.1f), act::removeSelf(), act::moveBy(1, {1, 1})}));
+    step(0.1f);
+    EXPECT_TRUE(weak.expired());
+    EXPECT_EQ(scene->getChildrenCount(), 1u);
+}
+
+TEST_F(Actions, StopByTagAndPauseByTarget) {
+    Action* a = node->runAction(act::moveBy(1, {60, 0}));
+    a->setTag(7);
+    node->runAction(act::moveBy(1, {0, 60}));
+    step(0.5f);
+    node->pause();
+    step(0.5f);
+    EXPECT_NEAR(node->getPositionX(), 130, 1e-3f);
+    node->resume();
+    step(0.25f);
+    node->stopActionByTag(7);
+    EXPECT_EQ(node->getActionByTag(7), nullptr);
+    EXPECT_EQ(node->getNumberOfRunningActions(), 1u);
+    step(1);
+    EXPECT_NEAR(node->getPositionX(), 145, 1e-3f);
+    EXPECT_NEAR(node->getPositionY(), 160, 1e-3f);
+    EXPECT_EQ(node->getNumberOfRunningActions(), 0u);
+}
+
+TEST_F(Actions, EveryEaseStartsAtZeroAndEndsAtOne) {
+    for (int e = int(Ease::Linear); e <= int(Ease::BackInOut); ++e) {
+        EXPECT_EQ(easeValue(Ease(e), 0), 0) << e;
+        EXPECT_EQ(easeValue(Ease(e), 1), 1) << e;
+        EXPECT_NEAR(easeValue(Ease(e), 0.999f), 1, 0.05f) << e;
+    }
+    // Spot values of the shapes the game uses.
+    EXPECT_NEAR(easeValue(Ease::SineInOut, 0.25f), (1 - std::cos(3.14159265f / 4)) / 2, 1e-6f);
+    EXPECT_NEAR(easeValue(Ease::CubicInOut, 0.25f), 4 * 0.25f * 0.25f * 0.25f, 1e-6f);
+    EXPECT_NEAR(easeValue(Ease::BounceOut, 1 / 2.75f), 1, 1e-5f);
+    EXPECT_NEAR(easeValue(Ease::ExponentialInOut, 0.5f), 0.5f, 1e-6f);
+    // Elastic overshoots, and its period sets where: with period 0.3 the first swing past 1 tops out early.
+    float peak = 0;
+    for (float t = 0; t < 1; t += 0.01f) peak = std::max(peak, easeValue(Ease::ElasticOut, t, 0.3f));
+    EXPECT_GT(peak, 1.2f);
+    EXPECT_NEAR(easeValue(Ease::ElasticOut, 0.1f, 0.3f), 1.25f, 1e-5f);
+    EXPECT_NEAR(easeValue(Ease::ElasticOut, 0.1f, 0.6f), 0.75f, 1e-5f);
+}
+
+TEST_F(Actions, EaseWrapsAFiniteRepeatAsOneCurve) {
+    // Two 0.5 s moves of 10 under one cubic in-out: at the midpoint exactly the first is done.
+    node->runAction(act::ease(Ease::CubicInOut, act::repeat(act::moveBy(0.5f, {10, 0}), 2)));
+    step(0.25f);
+    EXPECT_NEAR(node->getPositionX(), 100 + 20 * easeValue(Ease::CubicInOut, 0.25f), 1e-3f);
+    step(0.25f);
+    EXPECT_NEAR(node->getPositionX(), 110, 1e-3f);
+    step(0.5f);
+    EXPECT_NEAR(node->getPositionX(), 120, 1e-3f);
+    EXPECT_EQ(node->getNumberOfRunningActions(), 0u);
+}
+
+TEST_F(Actions, PropertyTweensReachTheirEnds) {
+    node->setRotation(350);
+    node->runAction(act::spawn({act::rotateTo(0.5f, 10), act::fadeTo(0.5f, 55), act::tintTo(0.5f, 0, 128, 255),
+                                act::skewBy(0.5f, 10, -10), act::scaleBy(0.5f, 2, 3), act::rotateYBy(1, 180),
+                                act::jumpBy(0.5f, {40, 0}, 30, 2)}));
+    step(0.15f);   // mid-hop of the first jump: above the line
+    EXPECT_GT(node->getPositionY(), 120);
+    EXPECT_NEAR(node->getRotation(), -4, 1e-3f);   // 350 -> 10 turns the short way: 20 degrees through 0
+    step(0.35f);
+    EXPECT_NEAR(node->getRotation(), 10, 1e-3f);
+    EXPECT_EQ(node->getOpacity(), 55);
+    EXPECT_EQ(node->getColor(), (Color3B{0, 128, 255}));
+    EXPECT_NEAR(node->getSkewX(), 10, 1e-3f);
+    EXPECT_NEAR(node->getScaleY(), 3, 1e-3f);
+    EXPECT_NEAR(node->getPositionX(), 140, 1e-3f);
+    EXPECT_NEAR(node->getPositionY(), 100, 1e-3f);
+    step(0.5f);
+    EXPECT_NEAR(node->getRotationY(), 180, 1e-3f);
+}
+
+} // namespace
