@@ -1,5 +1,7 @@
 #include "game/shell/SceneList.h"
 #include "game/frontend/Policy.h"
+#include "game/frontend/GamePlaySceneSelect.h"
+#include "game/frontend/MainMenu.h"
 #include "game/frontend/Splash.h"
 #include "game/activities/GamePlayScenePassport.h"
 #include "game/activities/GamePlaySceneRoomOutClean.h"
@@ -15,6 +17,8 @@ struct Entry {
 const Entry kScenes[] = {
     {"Policy", &Policy::createScene},
     {"Splash", &Splash::createScene},
+    {"MainMenu", &MainMenu::createScene},
+    {"GamePlaySceneSelect", &GamePlaySceneSelect::createScene},
     {"GamePlayScenePassport", &GamePlayScenePassport::createScene},
     {"GamePlaySceneRoomOutClean", &GamePlaySceneRoomOutClean::createScene},
     {"ExitDialogRoom", &ExitDialogRoom::createScene},
