@@ -226,6 +226,10 @@ Sprite* ActivityScene::replaceSlot(int i, const char* image, Vec2 pos, int z) {
     return slot;
 }
 
-bool ActivityScene::hit(const Node* node, Vec2 p) { return node->getBoundingBox().containsPoint(p); }
+bool ActivityScene::hit(const Node* node, Vec2 p) {
+    // A node scaled to nothing is not there to touch, though its empty box "contains" its anchor.
+    const Rect box = node->getBoundingBox();
+    return box.size.width > 0 && box.size.height > 0 && box.containsPoint(p);
+}
 
 bool ActivityScene::meets(const Node* a, const Node* b) { return a->getBoundingBox().intersectsRect(b->getBoundingBox()); }

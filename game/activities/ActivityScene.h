@@ -98,6 +98,7 @@ protected:
     static bool isClean(const engine::Node* target);
     // Replaces tool slot `i` by a new sprite of `image` at `pos`, z.
     engine::Sprite* replaceSlot(int i, const char* image, engine::Vec2 pos, int z);
+    // A touch on a node that shows: a non-empty bounding box containing p.
     static bool hit(const engine::Node* node, engine::Vec2 p);
     static bool meets(const engine::Node* a, const engine::Node* b);
 

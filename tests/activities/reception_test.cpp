@@ -30,6 +30,10 @@ struct Stage {
 const Vec2 kBoyPassport{627, 195}, kGirlPassport{841.5f, 195}, kStampButton{72, 412};
 const Vec2 kBag1{399, 293.5f}, kBag2{449, 293.5f}, kBag3{499, 293.5f}, kKey{711, 190};
 
+// How long the child looks before tapping a target that has just opened
+// (the key grows out of nothing into its pulse).
+constexpr double kLook = 1.0;
+
 const char* const kSelection = "sounds/selection.mp3";
 const char* const kOnPassport = "sounds/reception/speaking/on-pasport-touch.mp3";
 
@@ -84,9 +88,10 @@ protected:
     // The arrival: the boy's passport opens 4 s after the entry.
     void arrive() { ASSERT_NEAR(firstTime([&] { return scene->boyPassportTask; }, 5), 4.0, kFrameSlack); }
 
-    // Taps stage i and waits until it has opened the next one.
+    // Taps stage i, a moment after it opened, and waits until it has opened the next one.
     void play(size_t i) {
         const Stage& st = stages()[i];
+        runUntil(now() + kLook);
         tap(st.target);
         if (st.opens) firstTime([&] { return scene->*st.opens; }, now() + st.lasts + 1);
         else runUntil(now() + st.lasts + kFrameSlack);
@@ -114,6 +119,7 @@ TEST_F(Reception, PlaysThroughEveryStageWithItsVoicesAndTimes) {
     for (size_t i = 0; i < stages().size(); ++i) {
         const Stage& st = stages()[i];
         SCOPED_TRACE(st.what);
+        runUntil(now() + kLook);
         const double tapped = now();
         const size_t before = heard().size();
         tap(st.target);
@@ -156,6 +162,9 @@ TEST_F(Reception, TargetsDoNothingButSparkleBeforeTheirStageOpens) {
     play(1);
     expectOnlySparkle(kStampButton, "stamp button before the girl's passport is open");
     EXPECT_EQ(scene->bag1->getPosition(), kBag1);
+    for (size_t i = 2; i < 7; ++i) play(i);
+    ASSERT_TRUE(scene->keyTask);
+    expectOnlySparkle(kKey, "key still growing out of nothing");
 }
 
 TEST_F(Reception, GirlsPassportGetsHerPageAndAFreshStamp) {
@@ -202,6 +211,7 @@ TEST_F(Reception, LeavingDuringASequenceStopsItAndChangesSceneOnce) {
         SetUp();
         arrive();
         for (size_t i = 0; i < c.stagesDone; ++i) play(i);
+        runUntil(now() + kLook);
         tap(stages()[c.stagesDone].target);
         runUntil(now() + c.into);
 
