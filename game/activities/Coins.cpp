@@ -19,6 +19,9 @@ using namespace engine;
 namespace {
 constexpr int kReturnTag = 0x5C0E;   // the digits' delayed way home
 
+// Frame i of a sheet ("c3.png", "0.png"): a name in the frame cache, not a file.
+std::string frameName(const char* prefix, int i) { return prefix + std::to_string(i) + ".png"; }
+
 // a + b without running past INT_MAX (saved totals may be anything).
 int addCapped(int a, int b) {
     long long s = static_cast<long long>(a) + b;
@@ -94,7 +97,7 @@ bool Coins::init() {
     digitHome = {Vec2{W / 2 - 51, H / 2 - 65}, Vec2{W / 2, H / 2 - 65}, Vec2{W / 2 + 50, H / 2 - 65}};
     for (int d = 0; d < 10; ++d) {
         for (int place = 0; place < 3; ++place) {
-            Sprite* s = Sprite::createWithSpriteFrameName("c" + std::to_string(d) + ".png");
+            Sprite* s = Sprite::createWithSpriteFrameName(frameName("c", d));
             s->setPosition(digitHome[place]);
             s->setOpacity(0);
             popup->addChild(s, 2);
@@ -132,11 +135,11 @@ void Coins::updateCoins(int n) {
     SpriteFrameCache::instance().addSpriteFramesWithFile(assetFolder + "coins/coinPlist.plist");
     Animation* spin = Animation::create();
     for (int i = 0; i < 6; ++i)
-        if (SpriteFrame* f = SpriteFrameCache::instance().getSpriteFrameByName(std::to_string(i) + ".png"))
+        if (SpriteFrame* f = SpriteFrameCache::instance().getSpriteFrameByName(frameName("", i)))
             spin->addSpriteFrame(f);
     spin->setDelayPerUnit(0.05f);
 
-    Sprite* coin = Sprite::createWithSpriteFrameName("0.png");
+    Sprite* coin = Sprite::createWithSpriteFrameName(frameName("", 0));
     addChild(coin, 2);
     if (!spin->frames().empty()) coin->runAction(act::repeatForever(act::animate(spin)));
     const unsigned sound = playEffect(soundFolder + "coins.mp3", false);
