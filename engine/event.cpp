@@ -5,6 +5,7 @@
 #include "engine/trace.h"
 #include <algorithm>
 #include <memory>
+#include <type_traits>
 
 namespace engine {
 
@@ -13,10 +14,31 @@ KeyListener* KeyListener::create() { return makeAuto<KeyListener>(); }
 
 namespace {
 
+enum class Kind { Touch, Key, Other };
+
 struct Registration {
     RefPtr<EventListener> listener;
     WeakRef<Node> node;      // scene-graph listeners only; a destroyed node silences them
     bool sceneGraph;
+    Kind kind;
+};
+
+template <class L> constexpr Kind kindOf() { return std::is_same_v<L, TouchListener> ? Kind::Touch : Kind::Key; }
+
+// Delivery order, compared as a tuple: group (negative fixed, scene graph,
+// positive fixed), then priority or front-most first, then registration order.
+struct Rank {
+    int group;
+    float first;
+    int64_t second;
+    uint64_t order;
+    Registration* reg;
+    bool operator<(const Rank& o) const {
+        if (group != o.group) return group < o.group;
+        if (first != o.first) return first < o.first;
+        if (second != o.second) return second < o.second;
+        return order < o.order;
+    }
 };
 
 struct ActiveTouch {
@@ -49,7 +71,8 @@ struct EventDispatcher::Impl {
         l->registered_ = true;
         l->paused_ = node && !node->isRunning();
         l->order_ = ++nextOrder;
-        regs.push_back({RefPtr<EventListener>(l), WeakRef<Node>(node), node != nullptr});
+        Kind kind = dynamic_cast<TouchListener*>(l) ? Kind::Touch : dynamic_cast<KeyListener*>(l) ? Kind::Key : Kind::Other;
+        regs.push_back({RefPtr<EventListener>(l), WeakRef<Node>(node), node != nullptr, kind});
     }
 
     // Listeners of one kind in delivery order, retained so callbacks may remove any of them.
@@ -57,35 +80,28 @@ struct EventDispatcher::Impl {
     std::vector<RefPtr<L>> ordered() {
         auto orphan = [](const Registration& r) { return r.sceneGraph && r.node.expired(); };
         if (std::any_of(regs.begin(), regs.end(), orphan)) removeWhere(orphan);
-        std::vector<Registration*> picked;
         bool sceneGraph = false;
-        for (auto& r : regs) {
-            if (!dynamic_cast<L*>(r.listener.get())) continue;
-            picked.push_back(&r);
-            sceneGraph |= r.sceneGraph;
-        }
+        for (auto& r : regs) sceneGraph |= r.sceneGraph && r.kind == kindOf<L>();
         if (sceneGraph) {
             Director& d = Director::instance();
             uint64_t next = 0;
             if (Scene* out = d.getOutgoingScene()) numberInDrawOrder(out, next);
             if (Scene* s = d.getRunningScene()) numberInDrawOrder(s, next);
         }
-        // Negative fixed priorities, then scene graph (front-most first), then positive ones.
-        auto group = [](const Registration* r) { return r->sceneGraph ? 1 : r->listener->fixedPriority_ < 0 ? 0 : 2; };
-        std::stable_sort(picked.begin(), picked.end(), [&](const Registration* a, const Registration* b) {
-            int ga = group(a), gb = group(b);
-            if (ga != gb) return ga < gb;
-            const EventListener* la = a->listener.get();
-            const EventListener* lb = b->listener.get();
-            if (ga != 1) return la->fixedPriority_ < lb->fixedPriority_;
-            const Node* na = la->node_;
-            const Node* nb = lb->node_;
-            if (na->getGlobalZOrder() != nb->getGlobalZOrder()) return na->getGlobalZOrder() > nb->getGlobalZOrder();
-            return na->getDrawOrder() > nb->getDrawOrder();
-        });
+        std::vector<Rank> ranks;
+        ranks.reserve(regs.size());
+        for (auto& r : regs) {
+            if (r.kind != kindOf<L>()) continue;
+            const EventListener* l = r.listener.get();
+            if (r.sceneGraph)
+                ranks.push_back({1, -l->node_->getGlobalZOrder(), -static_cast<int64_t>(l->node_->getDrawOrder()), l->order_, &r});
+            else
+                ranks.push_back({l->fixedPriority_ < 0 ? 0 : 2, float(l->fixedPriority_), 0, l->order_, &r});
+        }
+        std::sort(ranks.begin(), ranks.end());
         std::vector<RefPtr<L>> out;
-        out.reserve(picked.size());
-        for (auto* r : picked) out.emplace_back(static_cast<L*>(r->listener.get()));
+        out.reserve(ranks.size());
+        for (const Rank& k : ranks) out.emplace_back(static_cast<L*>(k.reg->listener.get()));
         return out;
     }
 

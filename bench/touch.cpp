@@ -1,0 +1,38 @@
+// One touch (began, moved, ended) through 500 scene-graph listeners, each on
+// its own node in a running scene; none swallows, so every one hears it all.
+#include "engine/director.h"
+#include "engine/event.h"
+#include "engine/node.h"
+#include <benchmark/benchmark.h>
+
+using namespace engine;
+
+static void BM_TouchThroughListeners(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    Director::resetForTests();
+    Director& d = Director::instance();
+    Scene* scene = Scene::create();
+    d.runWithScene(scene);
+    long heard = 0;
+    for (int i = 0; i < count; ++i) {
+        Node* n = Node::create();
+        scene->addChild(n, i % 7);
+        auto* l = TouchListener::create();
+        l->onTouchBegan = [&heard](Touch*, Event*) { ++heard; return true; };
+        l->onTouchMoved = [&heard](Touch*, Event*) { ++heard; };
+        l->onTouchEnded = [&heard](Touch*, Event*) { ++heard; };
+        d.getEventDispatcher().addEventListenerWithSceneGraphPriority(l, n);
+    }
+    d.tick(kFrameStep);
+    EventDispatcher& e = d.getEventDispatcher();
+    for (auto _ : state) {
+        e.touchBegan(1, {100, 100});
+        e.touchMoved(1, {120, 100});
+        e.touchEnded(1, {120, 100});
+    }
+    benchmark::DoNotOptimize(heard);
+    Director::resetForTests();
+}
+BENCHMARK(BM_TouchThroughListeners)->Arg(500)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();
