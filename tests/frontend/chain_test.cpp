@@ -1,0 +1,136 @@
+// The committed driver scripts for the front-end chain, run by the real
+// hotel-driver with no promotion server, read back from its trace.
+#include "promotion/promo_server_fixture.h"
+#include <gtest/gtest.h>
+#include <jansson.h>
+#include <sys/wait.h>
+#include <sstream>
+
+namespace {
+
+struct Event {
+    double t;
+    std::string ev, text;
+};
+
+constexpr double kFrame = 1.0 / 60;
+
+struct Chain : ::testing::Test {
+    std::string dir;
+    std::vector<Event> trace;
+
+    void SetUp() override {
+        char tmpl[] = "/tmp/hotel-chain-XXXXXX";
+        dir = std::string(mkdtemp(tmpl)) + "/";
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+
+    void run(const std::string& script, const std::string& start = "") {
+        std::string cmd = std::string(HOTEL_DRIVER) + " --seed 1 --promo-server " + TestServer::refusedUrl("") +
+                          (start.empty() ? "" : " --start " + start) + " --writable " + dir + "w --trace " + dir +
+                          "trace.jsonl --script " + HOTEL_SOURCE_DIR + "/tests/frontend/scripts/" + script + " 2>/dev/null";
+        int rc = std::system(cmd.c_str());
+        ASSERT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << cmd;
+        std::istringstream in(readFile(dir + "trace.jsonl"));
+        for (std::string l; std::getline(in, l);) {
+            json_t* root = json_loads(l.c_str(), 0, nullptr);
+            ASSERT_NE(root, nullptr) << l;
+            trace.push_back({json_number_value(json_object_get(root, "t")),
+                             json_string_value(json_object_get(root, "ev")), l});
+            json_decref(root);
+        }
+    }
+
+    std::vector<Event> events(const std::string& ev, const std::string& needle = "") const {
+        std::vector<Event> out;
+        for (const Event& e : trace)
+            if (e.ev == ev && e.text.find(needle) != std::string::npos) out.push_back(e);
+        return out;
+    }
+    // Time of the one event that matches; fails the test when there is not exactly one.
+    double once(const std::string& ev, const std::string& needle) const {
+        auto found = events(ev, needle);
+        EXPECT_EQ(found.size(), 1u) << ev << " " << needle;
+        return found.empty() ? -1 : found[0].t;
+    }
+    static std::string named(const std::string& name) { return "\"name\":\"" + name + "\""; }
+    std::vector<std::string> settingKeys(double from, double to) const {
+        std::vector<std::string> keys;
+        for (const Event& e : events("setting"))
+            if (e.t >= from - 1e-9 && e.t <= to + 1e-9) {
+                size_t at = e.text.find("\"key\":\"") + 7;
+                keys.push_back(e.text.substr(at, e.text.find('"', at) - at));
+            }
+        return keys;
+    }
+};
+
+TEST_F(Chain, PlainLaunchReachesTheMainMenuAboutSixPointFourSecondsAfterTheSplash) {
+    run("launch.script");
+    const double policy = once("scene", named("Policy")), splash = once("scene", named("Splash"));
+    const double menu = once("scene", named("MainMenu"));
+    const std::vector<std::string> defaults = {"scaleY",     "adData",        "totalCoins", "currentLevel",
+                                               "soundState", "effectState",   "touchState", "bannerAllowed",
+                                               "KSound",     "useCase",       "load",       "show"};
+    EXPECT_EQ(settingKeys(0, policy), defaults);
+    const std::vector<std::string> resets = {"rulesMetaResponce",       "rulesExitMetaResponce",
+                                             "exitImagePath",           "adImagePath",
+                                             "newImagePath",            "laodingImages",
+                                             "downloadAdImageComplete", "downloadExitImageComplete",
+                                             "downloadThumbImageComplete"};
+    EXPECT_EQ(settingKeys(splash, splash), resets);
+    EXPECT_NEAR(splash - policy, 0.4, 2 * kFrame);
+    // On screen once the 0.4 s fade has ended: the greeting starts then.
+    EXPECT_NEAR(once("effect", "sounds/welcome.mp3") - splash, 6.4, 2 * kFrame);
+    EXPECT_NEAR(once("effect", "allPubSounds/quellon.mp3") - splash, 1.4, 2 * kFrame);
+    EXPECT_EQ(once("send", named("hideAd")), menu);
+    EXPECT_EQ(once("music", "sounds/bg.mp3"), menu);
+    EXPECT_EQ(once("setting", "\"key\":\"bannerAllowed\",\"type\":\"bool\",\"value\":true"), menu);
+    EXPECT_EQ(once("setting", "\"key\":\"isOnMain\",\"type\":\"bool\",\"value\":true"), menu);
+    EXPECT_EQ(events("send", named("loadAdMobBanner")).size(), 0u) << "no banner before play";
+}
+
+TEST_F(Chain, TwoQuickPlayPressesLeaveForTheHubOnceWithTheBannerAsked) {
+    run("play_twice.script");
+    const double press = once("effect", "sounds/selection.mp3");
+    const double hub = once("scene", named("GamePlaySceneSelect"));
+    EXPECT_NEAR(hub - press, 0.45, 2 * kFrame) << "the squash, then the switch";
+    auto banner = events("send", named("loadAdMobBanner"));
+    auto show = events("send", named("showAd"));
+    ASSERT_FALSE(banner.empty());
+    ASSERT_FALSE(show.empty());
+    EXPECT_EQ(banner[0].t, hub);
+    EXPECT_EQ(show[0].t, hub);
+    EXPECT_EQ(once("setting", "\"key\":\"isOnMain\",\"type\":\"bool\",\"value\":false"), hub);
+}
+
+TEST_F(Chain, MoreFunOpensTheMakersStoreListAndTheSceneStays) {
+    run("more_fun.script");
+    auto urls = events("url");
+    ASSERT_EQ(urls.size(), 1u);
+    EXPECT_NE(urls[0].text.find("\"market://search?q=pub:Quellon+Development\""), std::string::npos);
+    EXPECT_EQ(events("scene").back().text.find(named("MainMenu")) != std::string::npos, true);
+}
+
+TEST_F(Chain, RoomZeroAndNextOpenTheReception) {
+    run("reception.script");
+    const double next = events("effect", "sounds/selection.mp3").back().t;
+    EXPECT_NEAR(once("scene", named("GamePlayScenePassport")) - next, 0.45, 2 * kFrame);
+}
+
+// The swimming pool comes before the dining hall in the hub, after it in play.
+TEST_F(Chain, HubIndicesFourAndFiveChooseTheSwimmingPoolAndTheDiningHall) {
+    for (auto [script, scene] : {std::pair{"room_4.script", "GamePlaySceneSwimmingPool"},
+                                 std::pair{"room_5.script", "GamePlaySceneDiningClean"}}) {
+        SCOPED_TRACE(script);
+        trace.clear();
+        run(script, "GamePlaySceneSelect");
+        // Until the room exists its button leads nowhere, and says which room it meant.
+        size_t entered = events("scene", named(scene)).size();
+        size_t notYet = events("log", std::string("(") + scene + ") is not built yet").size();
+        EXPECT_EQ(entered + notYet, 1u);
+        EXPECT_EQ(events("scene").size(), 1 + entered) << "no other room";
+    }
+}
+
+} // namespace
