@@ -25,10 +25,11 @@ struct Chain : ::testing::Test {
     }
     void TearDown() override { std::filesystem::remove_all(dir); }
 
+    // Runs a script from the test's directory (captures land under it).
     void run(const std::string& script, const std::string& start = "") {
-        std::string cmd = std::string(HOTEL_DRIVER) + " --seed 1 --promo-server " + TestServer::refusedUrl("") +
+        std::string cmd = "cd " + dir + " && " + std::string(HOTEL_DRIVER) + " --seed 1 --promo-server " + TestServer::refusedUrl("") +
                           (start.empty() ? "" : " --start " + start) + " --writable " + dir + "w --trace " + dir +
-                          "trace.jsonl --script " + HOTEL_SOURCE_DIR + "/tests/frontend/scripts/" + script + " 2>/dev/null";
+                          "trace.jsonl --script " + (script.find('/') == std::string::npos ? std::string(HOTEL_SOURCE_DIR) + "/tests/frontend/scripts/" + script : script) + " 2>/dev/null";
         int rc = std::system(cmd.c_str());
         ASSERT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << cmd;
         std::istringstream in(readFile(dir + "trace.jsonl"));
@@ -131,6 +132,20 @@ TEST_F(Chain, HubIndicesFourAndFiveChooseTheSwimmingPoolAndTheDiningHall) {
         EXPECT_EQ(entered + notYet, 1u);
         EXPECT_EQ(events("scene").size(), 1 + entered) << "no other room";
     }
+}
+
+// The run script's demo, without a promotion server: the privacy popup stands
+// in for the promotion picture and the back key closes it all the same.
+TEST_F(Chain, TheDemoPlaysFromLaunchToTheReceptionsCompletion) {
+    run(std::string(HOTEL_SOURCE_DIR) + "/apps/driver/demo.script");
+    std::vector<std::string> scenes;
+    for (const Event& e : events("scene")) scenes.push_back(e.text.substr(e.text.find("\"name\"")));
+    EXPECT_EQ(scenes, (std::vector<std::string>{named("Policy") + "}", named("Splash") + "}", named("MainMenu") + "}",
+                                                named("GamePlaySceneSelect") + "}", named("GamePlayScenePassport") + "}"}));
+    EXPECT_EQ(events("effect", "sounds/apply-on-completion-popup.mp3").size(), 1u) << "the level-complete popup";
+    auto captures = events("capture");
+    EXPECT_EQ(captures.size(), 7u);
+    for (const Event& c : captures) EXPECT_NE(c.text.find("\"ok\":true"), std::string::npos) << c.text;
 }
 
 } // namespace
