@@ -114,17 +114,21 @@ TEST_F(PanelTest, PictureTapCountsOnlyOnceFullyInThenOpensItsApp) {
 }
 
 TEST_F(PanelTest, PrivacyFieldsDecideWhatShows) {
-    struct Case { const char* button; const char* popup; bool picture, popupOpen, buttonShown; } cases[] = {
-        {"off", "off", true, false, false},
-        {"on", "off", true, false, true},
-        {"off", "on", false, true, false},
-        {"on", "on", false, false, true},
+    struct Case { const char* button; const char* popup; bool pictureReady, picture, popupOpen, buttonShown; } cases[] = {
+        {"off", "off", true, true, false, false},
+        {"on", "off", true, true, false, true},
+        {"off", "on", true, false, true, false},
+        {"on", "on", true, false, false, true},
+        // No button and no picture: the popup still comes, or the notice could not be reached.
+        {"off", "on", false, false, true, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "field 0 " << c.button << ", field 1 " << c.popup);
+        SCOPED_TRACE(testing::Message() << "field 0 " << c.button << ", field 1 " << c.popup
+                                        << (c.pictureReady ? "" : ", no picture"));
         TearDown();
         SetUp();
         serve(c.button, c.popup);
+        if (!c.pictureReady) settings().setBool(key::downloadAdImageComplete, false);
         openMenu();
         waitFor(answeredAt + 1.0);
         EXPECT_EQ(pictureShown(), c.picture);
