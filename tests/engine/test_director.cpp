@@ -193,6 +193,7 @@ TEST(View, ExactFitStretchesTheDesignAreaOverTheWindow) {
     EXPECT_FLOAT_EQ(mid.x, 480);
     EXPECT_FLOAT_EQ(mid.y, 480);
     EXPECT_EQ(v->engineToView(mid), Vec2(960, 270));
+    AutoreleasePool::instance().drain();   // no frame runs here to drop the factory's reference
 }
 
 } // namespace
