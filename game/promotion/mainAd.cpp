@@ -1,15 +1,11 @@
 #include "game/promotion/mainAd.h"
-#include "engine/action.h"
 #include "engine/director.h"
 #include "engine/layout.h"
 #include "engine/menu.h"
-#include "engine/random.h"
 #include "engine/settings.h"
 #include "engine/sprite.h"
-#include "engine/texture.h"
 #include "engine/trace.h"
 #include "engine/url.h"
-#include "game/promotion/exitMenu.h"
 #include "game/shell/Keys.h"
 
 using namespace engine;
@@ -20,11 +16,8 @@ constexpr float kLinkGateDelay = 0.2f;
 constexpr float kShowDelay = 0.1f;
 constexpr float kFirstGate = 1.0f;
 constexpr float kThumbCellSize = 150;
-constexpr float kIconCell = 200;
 constexpr uint8_t kShownOpacity = 250;   // above this the picture counts as on screen
 const Vec2 kThumbFramePos{75.9f, 85.76f};
-
-Director& director() { return Director::instance(); }
 
 bool visible(const Node* n) { return n && n->isVisible(); }
 void setShown(Node* n, bool on) {
@@ -39,63 +32,27 @@ void hideClear(Node* n) {
 bool hits(const Node* n, Vec2 world) {
     return n && n->getParent() && n->getBoundingBox().containsPoint(n->getParent()->convertToNodeSpace(world));
 }
-std::string storePage(const std::string& id) { return std::string(exitMenu::kStorePrefix) + id; }
 void openStore(const std::string& id) {
     if (id.empty()) {
         log("no app id for this promotion: nothing opened");
         return;
     }
-    openURL(storePage(id));
-}
-// A downloaded picture of at least w x h, or null (and a log line) when unusable.
-Texture* picture(const std::string& path, float w, float h) {
-    if (path == msg::NULLText) return nullptr;
-    Texture* t = TextureCache::instance().addImage(path);
-    if (t && t->width() >= w && t->height() >= h) return t;
-    log("promotion picture %s unusable", path.c_str());
-    return nullptr;
+    openURL(promo::storePage(id));
 }
 } // namespace
 
-mainAd* mainAd::createmainAd(Menu* menu, Layer* layer) {
-    auto* m = new (std::nothrow) mainAd();
-    if (!m) return nullptr;
-    if (!m->initWithMenu(menu, layer)) {
-        delete m;
-        return nullptr;
-    }
-    m->autorelease();
-    return m;
-}
-
-mainAd::~mainAd() {
-    if (keys_) director().getEventDispatcher().removeEventListener(keys_.get());
-}
-
-IntervalAction* mainAd::callSelf(std::function<void(mainAd*)> fn) {
-    return act::call([self = WeakRef<mainAd>(this), fn = std::move(fn)] {
-        if (mainAd* m = self.lock()) fn(m);
-    });
-}
+mainAd* mainAd::createmainAd(Menu* menu, Layer* layer) { return promo::createWithMenu<mainAd>(menu, layer); }
 
 void mainAd::reopenLater(float wait, std::function<void(mainAd*)> first, std::function<void(mainAd*)> last) {
     std::vector<IntervalAction*> steps;
-    if (first) steps.push_back(callSelf(std::move(first)));
+    if (first) steps.push_back(promo::callWeak(this, std::move(first)));
     steps.push_back(act::delay(wait));
-    steps.push_back(callSelf([last = std::move(last)](mainAd* m) {
+    steps.push_back(promo::callWeak(this, [last = std::move(last)](mainAd* m) {
         m->enableSceneTouch();
         if (last) last(m);
         if (m->panelMenu) m->panelMenu->setEnabled(true);
     }));
     runAction(act::sequence(steps));
-}
-
-void mainAd::request(const char* path, void (mainAd::*handler)(const HttpResponse&)) {
-    HttpClient* http = HttpClient::getInstance();
-    http->send({Promotion::urlFor(path), Promotion::kTag, 0, [self = WeakRef<mainAd>(this), handler](const HttpResponse& r) {
-                    if (mainAd* m = self.lock()) (m->*handler)(r);
-                }});
-    http->setTimeoutForConnect(Promotion::kConnectTimeout);
 }
 
 bool mainAd::initWithMenu(Menu* menu, Layer* layer) {
@@ -110,27 +67,14 @@ bool mainAd::initWithMenu(Menu* menu, Layer* layer) {
     exitImageReady = s.getBool(key::downloadExitImageComplete, false);
     mainMenuShowing = s.getBool(key::isOnMain, false);
 
-    touchListener = TouchListener::create();
-    touchListener->onTouchBegan = [self = WeakRef<mainAd>(this)](Touch* t, Event* e) {
-        mainAd* m = self.lock();
-        return m ? m->onTouchBegan(t, e) : false;
-    };
-    director().getEventDispatcher().addEventListenerWithSceneGraphPriority(touchListener, this);
+    touchListener = promo::listenTouches(this, false);
 
     privacyButtonRule = false;
     privacyPopupRule = true;
     privacyOpen = exitOpen = false;
     firstBackPending = true;
 
-    panelRoot->setPosition(480, 320);
-    panelRoot->setAnchorPoint({0.5f, 0.5f});
-    panelRoot->setGlobalZOrder(20);
-    addChild(panelRoot, 0);
-    panelTimeline = Layout::createTimeline(kLayout);
-    if (panelTimeline) {
-        panelRoot->runAction(panelTimeline);
-        panelTimeline->gotoFrameAndPause(0);
-    }
+    panelTimeline = promo::placeLayout(this, panelRoot, kLayout);
     adPicture = dynamic_cast<Sprite*>(Layout::find(panelRoot, "ad"));
     adClose = Layout::find(panelRoot, "ad/cross");
     thumbnail = dynamic_cast<Sprite*>(Layout::find(panelRoot, "newImg"));
@@ -143,15 +87,15 @@ bool mainAd::initWithMenu(Menu* menu, Layer* layer) {
     if (!adReady) hideClear(adPicture);
     if (!thumbReady) hideClear(thumbnail);
 
-    runAction(act::sequence({act::delay(kFirstGate), callSelf([](mainAd* m) { m->enableSceneTouch(); })}));
+    runAction(act::sequence({act::delay(kFirstGate), promo::callWeak(this, [](mainAd* m) { m->enableSceneTouch(); })}));
 
     if (s.getString(key::rulesMetaResponce, msg::NULLText) == msg::NULLText) privacyFallback();
-    else request(Promotion::kStartPath, &mainAd::onStartFile);
+    else promo::request(this, Promotion::kStartPath, &mainAd::onStartFile);
 
     privacyClosedOnce = false;
     promoRow = 0;
     if (!exitImageReady) loadDefaultExit();
-    else request(Promotion::kExitPath, &mainAd::onExitFile);
+    else promo::request(this, Promotion::kExitPath, &mainAd::onExitFile);
     return true;
 }
 
@@ -164,7 +108,7 @@ void mainAd::privacyFallback() {
     enableSceneTouch();
     setScaleY(1.0f);
     privacyOpen = true;
-    runAction(act::sequence({act::delay(kShowDelay), callSelf([](mainAd* m) { m->play("policyInComing"); })}));
+    runAction(act::sequence({act::delay(kShowDelay), promo::callWeak(this, [](mainAd* m) { m->play("policyInComing"); })}));
 }
 
 void mainAd::onStartFile(const HttpResponse& r) {
@@ -193,7 +137,7 @@ void mainAd::onStartFile(const HttpResponse& r) {
     std::copy(ids.begin(), ids.end(), newAppIds.begin());
     adLink = Promotion::fieldValue(t.fields[7]);
 
-    Texture* thumbs = thumbReady ? picture(s.getString(key::newImagePath, msg::NULLText), 2 * kThumbCellSize,
+    Texture* thumbs = thumbReady ? promo::picture(s.getString(key::newImagePath, msg::NULLText), 2 * kThumbCellSize,
                                            2 * kThumbCellSize)
                                  : nullptr;
     if (thumbs && thumbnail) {
@@ -207,13 +151,13 @@ void mainAd::onStartFile(const HttpResponse& r) {
             thumbnailFrame->setOpacity(255);
         }
         runAction(act::repeatForever(act::sequence(
-            {act::delay(kCycle), callSelf([](mainAd* m) { m->showThumbCell((m->thumbCell + 1) % 4); })})));
+            {act::delay(kCycle), promo::callWeak(this, [](mainAd* m) { m->showThumbCell((m->thumbCell + 1) % 4); })})));
     }
 
     if (!privacyButtonRule) setShown(privacyButton, false);
     else if (!privacyPopupRule) setShown(privacyButton, true);
 
-    Texture* ad = adReady && adPicture ? picture(s.getString(key::adImagePath, msg::NULLText), 1, 1) : nullptr;
+    Texture* ad = adReady && adPicture ? promo::picture(s.getString(key::adImagePath, msg::NULLText), 1, 1) : nullptr;
     if (ad) {
         adPicture->setTexture(ad);
         enableSceneTouch();
@@ -221,7 +165,7 @@ void mainAd::onStartFile(const HttpResponse& r) {
     // Without the picture the popup still opens when the file asks for it
     // instead of a button: the notice must stay reachable.
     if (!ad && !(privacyPopupRule && !privacyButtonRule)) return;
-    runAction(act::sequence({act::delay(kShowDelay), callSelf([](mainAd* m) {
+    runAction(act::sequence({act::delay(kShowDelay), promo::callWeak(this, [](mainAd* m) {
                                  if (!m->privacyPopupRule) m->play("adIncoming");
                                  else if (!m->privacyButtonRule) {
                                      m->privacyOpen = true;
@@ -303,31 +247,17 @@ bool mainAd::onTouchBegan(Touch* t, Event*) {
             return false;
         }
     }
-    // The exit prompt's buttons, each tested on its own (the closed pose keeps them off screen).
-    if (!exitPanel) return false;
-    const Vec2 q = exitPanel->convertToNodeSpace(p);
-    auto hit = [&](const Node* n) { return n && n->getBoundingBox().containsPoint(q); };
-    if (hit(exitNo)) closeExit(true);
-    if (hit(exitRate)) closeExit(true, [] { openURL(storePage(exitMenu::kGameStoreId)); });
-    if (hit(exitIcon0)) closeExit(true, {}, promoIds[promoRow == 0 ? 0 : 2]);
-    if (hit(exitIcon1)) closeExit(true, {}, promoIds[promoRow == 0 ? 1 : 3]);
-    if (hit(exitYes)) {
-        Settings::instance().flush();
-        director().end(0);
-    }
+    exitPrompt.tapButtons(
+        p, [this](const std::string& urlNow) { closeExit(true, urlNow); },
+        [this](const std::string& appId) { closeExit(true, {}, appId); });
     return false;
 }
 
-void mainAd::hideBanner() {
-    host::send(msg::hideAd);
-    if (menuScene) menuScene->setScaleY(1.0f);
-}
-
-void mainAd::closeExit(bool fromButton, const std::function<void()>& action, const std::string& storeIdLater) {
+void mainAd::closeExit(bool fromButton, const std::string& urlNow, const std::string& storeIdLater) {
     exitOpen = false;
     overlayShowing = Settings::instance().getBool(key::isOnLoading, false);
-    if (fromButton || mainMenuShowing || overlayShowing) hideBanner();
-    if (action) action();
+    if (fromButton || mainMenuShowing || overlayShowing) promo::hideBanner(menuScene);
+    if (!urlNow.empty()) openURL(urlNow);
     std::function<void(mainAd*)> first;
     if (!storeIdLater.empty())
         first = [storeIdLater](mainAd* m) {
@@ -335,15 +265,15 @@ void mainAd::closeExit(bool fromButton, const std::function<void()>& action, con
             openStore(storeIdLater);
         };
     reopenLater(kGateDelay, std::move(first));
-    if (exitTimeline) exitTimeline->play("exitOut", false);
+    exitPrompt.playPrompt("exitOut");
 }
 
 void mainAd::openExit() {
-    if (exitIcon0) pickRow();
+    if (exitIcon0) exitPrompt.pickRow();
     if (!privacyOpen) {
-        if (exitTimeline) exitTimeline->play("exitIn", false);
+        exitPrompt.playPrompt("exitIn");
         exitOpen = true;
-        hideBanner();
+        promo::hideBanner(menuScene);
     }
     applyPrivacyRule();
     privacyOpen = false;
@@ -352,8 +282,7 @@ void mainAd::openExit() {
     if (panelMenu) panelMenu->setEnabled(false);
 }
 
-void mainAd::onBackKey(KeyCode k, Event*) {
-    if (k != KeyCode::Back && k != KeyCode::Backspace) return;
+void mainAd::onBackKey() {
     const bool nothingToShow = !visible(privacyButton) && !adReady && !thumbReady;
     if (adPicture && adPicture->getOpacity() > kShownOpacity && (adReady || thumbReady)) {
         closePicture({});
@@ -372,76 +301,20 @@ void mainAd::onBackKey(KeyCode k, Event*) {
 
 // --- the exit prompt ------------------------------------------------------------
 
-void mainAd::registerKeys() {
-    if (keys_) return;
-    keys_ = KeyListener::create();
-    keyListener = keys_.get();
-    keyListener->onKeyReleased = [self = WeakRef<mainAd>(this)](KeyCode k, Event* e) {
-        if (mainAd* m = self.lock()) m->onBackKey(k, e);
-    };
-    director().getEventDispatcher().addEventListenerWithFixedPriority(keyListener, 3);
-}
-
-void mainAd::loadExitLayout(const char* file) {
-    if (exitRoot) exitRoot->removeFromParent();
-    exitRoot = Layout::createNode(file);
-    exitTimeline = nullptr;
-    exitPanel = exitYes = exitNo = exitRate = nullptr;
-    exitIcon0 = exitIcon1 = nullptr;
-    if (!exitRoot) return;   // logged by Layout: the back key still closes popups
-    exitRoot->setPosition(480, 320);
-    exitRoot->setAnchorPoint({0.5f, 0.5f});
-    exitRoot->setGlobalZOrder(20);
-    addChild(exitRoot, 0);
-    exitTimeline = Layout::createTimeline(file);
-    if (exitTimeline) {
-        exitRoot->runAction(exitTimeline);
-        exitTimeline->gotoFrameAndPause(0);
-    }
-    exitPanel = Layout::find(exitRoot, "text");
-    exitYes = Layout::find(exitRoot, "text/yes");
-    exitNo = Layout::find(exitRoot, "text/no");
-}
+void mainAd::listenKeys() { exitPrompt.listenKeys(this, [this] { onBackKey(); }); }
 
 void mainAd::loadDefaultExit() {
     firstBackPending = false;
     exitOpen = false;
-    registerKeys();
-    loadExitLayout("exitMenu.csb");
+    listenKeys();
+    exitPrompt.loadLayout(this, ExitPrompt::kPlainLayout);
 }
 
 void mainAd::onExitFile(const HttpResponse& r) {
-    if (!r.succeeded || r.status != 200 || !exitImageReady) {
+    if (!exitPrompt.loadPromotion(this, r, exitImageReady)) {
         loadDefaultExit();
         return;
-    }
-    Settings& s = Settings::instance();
-    Promotion::ExitText t;
-    Promotion::readExitText(s.getString(key::rulesExitMetaResponce, ""), t);
-    promoFields = t.fields;
-    promoIds = t.ids;
-    // No picture, or one that does not decode: the plain prompt, no promotion buttons under it.
-    Texture* icons = picture(s.getString(key::exitImagePath, msg::NULLText), 2 * kIconCell, 2 * kIconCell);
-    if (!icons) {
-        loadDefaultExit();
-        return;
-    }
-    loadExitLayout("exitMenuLand.csb");
-    if (exitRoot) {
-        exitRate = Layout::find(exitRoot, "text/rateus");
-        exitIcon0 = dynamic_cast<Sprite*>(Layout::find(exitRoot, "text/exitAd_0"));
-        exitIcon1 = dynamic_cast<Sprite*>(Layout::find(exitRoot, "text/exitAd_1"));
     }
     exitOpen = false;
-    registerKeys();
-    for (Sprite* icon : {exitIcon0, exitIcon1})
-        if (icon) icon->setTexture(icons);
-    pickRow();
-}
-
-void mainAd::pickRow() {
-    promoRow = static_cast<int>(rng().next() % 2);
-    const float y = promoRow * kIconCell;
-    if (exitIcon0) exitIcon0->setTextureRect({0, y, kIconCell, kIconCell});
-    if (exitIcon1) exitIcon1->setTextureRect({kIconCell, y, kIconCell, kIconCell});
+    listenKeys();
 }

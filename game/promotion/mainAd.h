@@ -6,14 +6,11 @@
 // itself. Touches are looked at, never consumed. Answers that arrive after
 // the panel has gone are dropped.
 #pragma once
-#include "engine/event.h"
-#include "game/promotion/Promotion.h"
+#include "game/promotion/ExitPrompt.h"
 #include "game/shell/loadAd.h"
 #include <array>
 #include <functional>
 #include <string>
-
-namespace engine { class IntervalAction; class Timeline; }
 
 class mainAd : public loadAd {
 public:
@@ -23,18 +20,16 @@ public:
     // Autoreleased; null when initialisation fails.
     static mainAd* createmainAd(engine::Menu* menu, engine::Layer* layer);
     bool initWithMenu(engine::Menu* menu, engine::Layer* layer);
-    ~mainAd() override;
 
     void onStartFile(const engine::HttpResponse& r);
     void onExitFile(const engine::HttpResponse& r);
     bool onTouchBegan(engine::Touch* t, engine::Event* e);
-    void onBackKey(engine::KeyCode k, engine::Event* e);
+    void onBackKey();
 
     // --- state (tests read it) -----------------------------------------------
     engine::Layer* menuScene = nullptr;
     engine::Menu* panelMenu = nullptr;
     engine::TouchListener* touchListener = nullptr;
-    engine::KeyListener* keyListener = nullptr;
     engine::Node* panelRoot = nullptr;
     engine::Timeline* panelTimeline = nullptr;
     engine::Sprite* adPicture = nullptr;
@@ -57,18 +52,20 @@ public:
     std::array<std::string, 4> newAppIds;
     std::string adLink;
 
-    // The exit prompt.
-    engine::Node* exitRoot = nullptr;
-    engine::Timeline* exitTimeline = nullptr;
-    engine::Node* exitPanel = nullptr;
-    engine::Node* exitYes = nullptr;
-    engine::Node* exitNo = nullptr;
-    engine::Node* exitRate = nullptr;
-    engine::Sprite* exitIcon0 = nullptr;
-    engine::Sprite* exitIcon1 = nullptr;
-    int promoRow = 0;
-    Promotion::Fields promoFields;
-    std::array<std::string, 4> promoIds;
+    // The exit prompt, under the names the panel gives its parts.
+    ExitPrompt exitPrompt;
+    engine::RefPtr<engine::KeyListener>& keyListener = exitPrompt.keyListener;
+    engine::Node*& exitRoot = exitPrompt.layoutRoot;
+    engine::Timeline*& exitTimeline = exitPrompt.layoutTimeline;
+    engine::Node*& exitPanel = exitPrompt.panel;
+    engine::Node*& exitYes = exitPrompt.yesButton;
+    engine::Node*& exitNo = exitPrompt.noButton;
+    engine::Node*& exitRate = exitPrompt.rateButton;
+    engine::Sprite*& exitIcon0 = exitPrompt.promoIcon0;
+    engine::Sprite*& exitIcon1 = exitPrompt.promoIcon1;
+    int& promoRow = exitPrompt.promoRow;
+    Promotion::Fields& promoFields = exitPrompt.promoFields;
+    std::array<std::string, 4>& promoIds = exitPrompt.promoIds;
 
 private:
     void privacyFallback();
@@ -79,17 +76,10 @@ private:
     void closePrivacy();
     void followPrivacyLink();
     void openExit();
-    // Back key: `fromButton` false. A button also hides the banner and runs `action`.
-    void closeExit(bool fromButton, const std::function<void()>& action = {}, const std::string& storeIdLater = {});
+    // Back key: `fromButton` false. A button also hides the banner and opens `urlNow`.
+    void closeExit(bool fromButton, const std::string& urlNow = {}, const std::string& storeIdLater = {});
     void loadDefaultExit();
-    void loadExitLayout(const char* file);
-    void registerKeys();
-    void pickRow();
-    void hideBanner();
-    void request(const char* path, void (mainAd::*handler)(const engine::HttpResponse&));
+    void listenKeys();
     // The gate opens after `wait` (and the menu comes back); `first` runs before the wait.
     void reopenLater(float wait, std::function<void(mainAd*)> first = {}, std::function<void(mainAd*)> last = {});
-    engine::IntervalAction* callSelf(std::function<void(mainAd*)> fn);
-
-    engine::RefPtr<engine::KeyListener> keys_;
 };

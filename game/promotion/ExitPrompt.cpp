@@ -1,0 +1,122 @@
+#include "game/promotion/ExitPrompt.h"
+#include "engine/director.h"
+#include "engine/layout.h"
+#include "engine/random.h"
+#include "engine/settings.h"
+#include "engine/sprite.h"
+#include "engine/texture.h"
+#include "engine/trace.h"
+#include "game/shell/Keys.h"
+#include "host/bridge.h"
+
+using namespace engine;
+
+namespace {
+constexpr float kIconCell = 200;   // the icon picture is 2 x 2 cells of this size
+}
+
+ExitPrompt::~ExitPrompt() {
+    if (keyListener) Director::instance().getEventDispatcher().removeEventListener(keyListener.get());
+}
+
+void ExitPrompt::listenKeys(Node* owner, std::function<void()> onBack) {
+    if (keyListener) return;
+    keyListener = KeyListener::create();
+    keyListener->onKeyReleased = [ref = WeakRef<Node>(owner), onBack = std::move(onBack)](KeyCode k, Event*) {
+        if (ref.lock() && (k == KeyCode::Back || k == KeyCode::Backspace)) onBack();
+    };
+    Director::instance().getEventDispatcher().addEventListenerWithFixedPriority(keyListener.get(), 3);
+}
+
+void ExitPrompt::loadLayout(Node* owner, const char* file) {
+    if (layoutRoot) layoutRoot->removeFromParent();
+    layoutRoot = Layout::createNode(file);
+    layoutTimeline = nullptr;
+    panel = yesButton = noButton = rateButton = nullptr;
+    promoIcon0 = promoIcon1 = nullptr;
+    if (!layoutRoot) return;   // logged by Layout
+    layoutTimeline = promo::placeLayout(owner, layoutRoot, file);
+    panel = Layout::find(layoutRoot, "text");
+    yesButton = Layout::find(layoutRoot, "text/yes");
+    noButton = Layout::find(layoutRoot, "text/no");
+}
+
+bool ExitPrompt::loadPromotion(Node* owner, const HttpResponse& r, bool pictureReady) {
+    if (!r.succeeded || r.status != 200 || !pictureReady) return false;
+    Settings& s = Settings::instance();
+    Promotion::ExitText t;
+    Promotion::readExitText(s.getString(key::rulesExitMetaResponce, ""), t);
+    promoFields = t.fields;
+    promoIds = t.ids;
+    promoImageUrl = t.imageUrl;
+    // No picture, or one that does not decode: the plain prompt, without
+    // promotion buttons left behind under it.
+    Texture* icons = promo::picture(s.getString(key::exitImagePath, msg::NULLText), 2 * kIconCell, 2 * kIconCell);
+    if (!icons) return false;
+    loadLayout(owner, kPromotionLayout);
+    rateButton = Layout::find(layoutRoot, "text/rateus");
+    promoIcon0 = dynamic_cast<Sprite*>(Layout::find(layoutRoot, "text/exitAd_0"));
+    promoIcon1 = dynamic_cast<Sprite*>(Layout::find(layoutRoot, "text/exitAd_1"));
+    for (Sprite* icon : {promoIcon0, promoIcon1})
+        if (icon) icon->setTexture(icons);
+    pickRow();
+    return true;
+}
+
+void ExitPrompt::pickRow() {
+    promoRow = static_cast<int>(rng().next() % 2);
+    const float y = promoRow * kIconCell;
+    if (promoIcon0) promoIcon0->setTextureRect({0, y, kIconCell, kIconCell});
+    if (promoIcon1) promoIcon1->setTextureRect({kIconCell, y, kIconCell, kIconCell});
+}
+
+void ExitPrompt::playPrompt(const char* animation) {
+    if (layoutTimeline) layoutTimeline->play(animation, false);
+}
+
+void ExitPrompt::tapButtons(Vec2 world, const std::function<void(const std::string&)>& close,
+                            const std::function<void(const std::string&)>& icon) const {
+    if (!panel) return;
+    const Vec2 p = panel->convertToNodeSpace(world);
+    auto hit = [&](const Node* n) { return n && n->getBoundingBox().containsPoint(p); };
+    if (hit(noButton)) close({});
+    if (hit(rateButton)) close(promo::storePage(kGameStoreId));
+    if (hit(promoIcon0)) icon(promoIds[promoRow == 0 ? 0 : 2]);
+    if (hit(promoIcon1)) icon(promoIds[promoRow == 0 ? 1 : 3]);
+    if (hit(yesButton)) {
+        Settings::instance().flush();
+        Director::instance().end(0);
+    }
+}
+
+namespace promo {
+
+std::string storePage(const std::string& appId) { return std::string(ExitPrompt::kStorePrefix) + appId; }
+
+void hideBanner(Node* scene) {
+    host::send(msg::hideAd);
+    if (scene) scene->setScaleY(1.0f);
+}
+
+Timeline* placeLayout(Node* owner, Node* root, const char* file) {
+    root->setPosition(480, 320);
+    root->setAnchorPoint({0.5f, 0.5f});
+    root->setGlobalZOrder(20);
+    owner->addChild(root, 0);
+    Timeline* timeline = Layout::createTimeline(file);
+    if (timeline) {
+        root->runAction(timeline);
+        timeline->gotoFrameAndPause(0);
+    }
+    return timeline;
+}
+
+Texture* picture(const std::string& path, float w, float h) {
+    if (path == msg::NULLText) return nullptr;
+    Texture* t = TextureCache::instance().addImage(path);
+    if (t && t->width() >= w && t->height() >= h) return t;
+    log("promotion picture %s unusable", path.c_str());
+    return nullptr;
+}
+
+} // namespace promo
