@@ -21,6 +21,9 @@ public:
     const std::string& path() const { return path_; }
     void setPath(const std::string& p) { path_ = p; }
 private:
+    friend class TextureCache;
+    // Takes the decoder's pixels and its word on opacity, sparing a second pass.
+    static Texture* adopt(int w, int h, std::vector<uint8_t>&& premultipliedRgba, bool opaque);
     int w_ = 0, h_ = 0;
     std::vector<uint8_t> px_;
     std::string path_;
