@@ -161,8 +161,10 @@ bool decodeShipped(const uint8_t* data, size_t len, int& w, int& h, std::vector<
             std::vector<uint8_t>().swap(rgba);
             return false;
         }
-        opaque &= premultiply(dst, width);
+        // A row is premultiplied once the next one no longer needs its straight values.
+        if (y) opaque &= premultiply(dst - stride, width);
     }
+    opaque &= premultiply(buf + (height - 1) * stride, width);
     rgba.resize(size_t(height) * stride);
     w = int(width);
     h = int(height);
