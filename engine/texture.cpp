@@ -48,13 +48,13 @@ bool allOpaque(const uint8_t* p, size_t pixels) {
 }
 
 // --- the app's own pictures ---------------------------------------------------
-// All of them are 8-bit RGBA, not interlaced. libspng inflates those a row at a
-// time (zlib's slow path near each row's end, a window copy per call) and undoes
-// the filters a byte at a time; for the hub's small pictures that is half the
-// decode. Here the whole stream inflates in one call, filters are undone a pixel
-// at a time and each row is premultiplied while it is still in cache. No
-// checksums: only shipped files come here. Any other kind of file, or anything
-// unexpected, is left to libspng.
+// All of them are 8-bit RGBA, not interlaced. libspng inflates a row at a time
+// (zlib's slow path near each row's end, a window copy per call) and undoes the
+// filters a byte at a time: a third of the decode, more for narrow pictures.
+// Here the whole stream inflates in one call, filters are undone a pixel at a
+// time and each row is premultiplied while it is still in cache. No checksums:
+// only shipped files come here. Any other kind of file, or anything unexpected,
+// is left to libspng (which then tells what is wrong).
 
 using B4 = uint8_t __attribute__((vector_size(4)));    // one pixel
 using B8 = uint8_t __attribute__((vector_size(8)));

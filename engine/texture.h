@@ -33,7 +33,8 @@ private:
 // PNG decoding. Corrupt data, non-PNG data or an image over 4096 x 4096 gives
 // false and one log line, and nothing the claimed size is allocated before the
 // size is checked. Output is premultiplied RGBA. `trusted` (the app's own
-// assets) skips the checksums, which only detect damage, for speed.
+// assets) skips the checksums, which only detect damage, and decodes 8-bit RGBA
+// through a faster road than libspng's; same pixels, same refusals.
 bool decodePng(const uint8_t* data, size_t len, int& w, int& h, std::vector<uint8_t>& rgba, const std::string& nameForLog,
                bool trusted = false);
 // Writes through a temporary file and a rename, so no half-written file is left.
