@@ -145,19 +145,21 @@ bool decodeShipped(const uint8_t* data, size_t len, int& w, int& h, std::vector<
         if (n && std::memcmp(type, "IDAT", 4) == 0) {
             zs.next_in = const_cast<uint8_t*>(data + at + 8);
             zs.avail_in = n;
-            zr = inflate(&zs, Z_NO_FLUSH);
+            // Z_FINISH: a stream that ends within this call keeps no window copy.
+            zr = inflate(&zs, Z_FINISH);
+            if (zr == Z_BUF_ERROR && zs.avail_in == 0 && zs.avail_out != 0) zr = Z_OK;   // more in the next chunk
         }
         at += 12 + size_t(n);
     }
     if (zr != Z_STREAM_END || zs.avail_out != 0) { std::vector<uint8_t>().swap(rgba); return false; }
 
-    std::vector<uint8_t> zeroRow(stride);   // the row above the first
+    static const uint8_t kRowAboveFirst[kMaxSide * 4] = {};
     opaque = true;
     uint8_t* buf = rgba.data();
     for (size_t y = 0; y < height; ++y) {
         const uint8_t* src = buf + y * (stride + 1);
         uint8_t* dst = buf + y * stride;
-        if (!unfilter(src[0], src + 1, y ? dst - stride : zeroRow.data(), dst, stride)) {
+        if (!unfilter(src[0], src + 1, y ? dst - stride : kRowAboveFirst, dst, stride)) {
             std::vector<uint8_t>().swap(rgba);
             return false;
         }

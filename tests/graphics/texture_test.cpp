@@ -134,16 +134,16 @@ void putChunk(std::vector<uint8_t>& png, const char* type, const std::vector<uin
 }
 
 // An 8-bit RGBA file whose chunks are all sound but whose image data is `rows`
-// (filter byte + pixels each), zlib-compressed.
-std::vector<uint8_t> rgbaWithRows(int w, int h, const std::vector<uint8_t>& rows) {
+// (filter byte + pixels each), zlib-compressed and cut into `pieces` IDAT chunks.
+std::vector<uint8_t> rgbaWithRows(int w, int h, const std::vector<uint8_t>& rows, size_t pieces = 1) {
     std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     std::vector<uint8_t> ihdr = {0, 0, 0, uint8_t(w), 0, 0, 0, uint8_t(h), 8, SPNG_COLOR_TYPE_TRUECOLOR_ALPHA, 0, 0, 0};
     putChunk(png, "IHDR", ihdr);
     std::vector<uint8_t> z(compressBound(uLong(rows.size())));
     uLongf zlen = z.size();
     compress(z.data(), &zlen, rows.data(), uLong(rows.size()));
-    z.resize(zlen);
-    putChunk(png, "IDAT", z);
+    for (size_t i = 0; i < pieces; ++i)
+        putChunk(png, "IDAT", {z.begin() + long(zlen * i / pieces), z.begin() + long(zlen * (i + 1) / pieces)});
     putChunk(png, "IEND", {});
     return png;
 }
@@ -187,7 +187,7 @@ TEST_F(TextureTest, ShippedPicturesDecodeExactlyAsCheckedOnes) {
     }
 }
 
-TEST_F(TextureTest, DamagedShippedPicturesAreRefusedLikeCheckedOnes) {
+TEST_F(TextureTest, ShippedFilesAreTakenOrRefusedLikeCheckedOnes) {
     auto rows = [](int w, int h, uint8_t filter) {
         std::vector<uint8_t> r;
         for (int y = 0; y < h; ++y) {
@@ -200,21 +200,23 @@ TEST_F(TextureTest, DamagedShippedPicturesAreRefusedLikeCheckedOnes) {
     std::vector<uint8_t> truncated(good.begin(), good.begin() + long(good.size() - 30));
     std::vector<uint8_t> noData = rgbaWithRows(5, 4, {});
     noData.erase(noData.begin() + 33, noData.end() - 12);   // drops the IDAT chunk
-    struct Case { const char* name; std::vector<uint8_t> png; };
+    struct Case { const char* name; std::vector<uint8_t> png; bool ok; };
     const Case cases[] = {
-        {"unknown filter", rgbaWithRows(5, 4, rows(5, 4, 5))},
-        {"a row short", rgbaWithRows(5, 4, rows(5, 3, 1))},
-        {"a row over", rgbaWithRows(5, 4, rows(5, 5, 1))},
-        {"truncated", truncated},
-        {"no image data", noData},
+        {"one chunk", good, true},
+        {"stream cut over chunks", rgbaWithRows(5, 4, rows(5, 4, 4), 3), true},
+        {"unknown filter", rgbaWithRows(5, 4, rows(5, 4, 5)), false},
+        {"a row short", rgbaWithRows(5, 4, rows(5, 3, 1)), false},
+        {"a row over: ignored", rgbaWithRows(5, 4, rows(5, 5, 1)), true},
+        {"truncated", truncated, false},
+        {"no image data", noData, false},
     };
-    ASSERT_TRUE(decodeAs(good, true).ok);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Decoded checked = decodeAs(c.png, false);
         Trace::instance().clearLines();
         Decoded shipped = decodeAs(c.png, true);
-        EXPECT_EQ(shipped.ok, checked.ok);
+        EXPECT_EQ(shipped.ok, c.ok);
+        EXPECT_EQ(checked.ok, c.ok);
         EXPECT_TRUE(shipped.px == checked.px);
         if (!shipped.ok) {
             EXPECT_EQ(shipped.px.capacity(), 0u);
