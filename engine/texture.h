@@ -21,9 +21,6 @@ public:
     const std::string& path() const { return path_; }
     void setPath(const std::string& p) { path_ = p; }
 private:
-    friend class TextureCache;
-    // Takes the decoder's pixels and its word on opacity, sparing a second pass.
-    static Texture* adopt(int w, int h, std::vector<uint8_t>&& premultipliedRgba, bool opaque);
     int w_ = 0, h_ = 0;
     std::vector<uint8_t> px_;
     std::string path_;
@@ -33,8 +30,7 @@ private:
 // PNG decoding. Corrupt data, non-PNG data or an image over 4096 x 4096 gives
 // false and one log line, and nothing the claimed size is allocated before the
 // size is checked. Output is premultiplied RGBA. `trusted` (the app's own
-// assets) skips the checksums, which only detect damage, and decodes 8-bit RGBA
-// through a faster road than libspng's; same pixels, same refusals.
+// assets) skips the checksums, which only detect damage, for speed.
 bool decodePng(const uint8_t* data, size_t len, int& w, int& h, std::vector<uint8_t>& rgba, const std::string& nameForLog,
                bool trusted = false);
 // Writes through a temporary file and a rename, so no half-written file is left.
