@@ -28,11 +28,15 @@ fi
 JOBS=$(nproc)
 build() {   # dir, extra cmake args...
   local dir=$1; shift
-  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
   ninja -C "$dir" -j "$JOBS"
 }
 
-build build
+# Optimised without debug info: the game and the benchmarks run at full speed
+# and the build stays quick on a small machine.
+build build -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG"
 if [ "${1:-}" = "--asan" ]; then
-  build build-asan -DHOTEL_SANITIZE=ON -DHOTEL_BUILD_BENCH=OFF -DHOTEL_BUILD_DESKTOP=OFF
+  # Light optimisation and line tables: readable sanitizer reports, faster to build.
+  build build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" \
+    -DHOTEL_SANITIZE=ON -DHOTEL_BUILD_BENCH=OFF -DHOTEL_BUILD_DESKTOP=OFF
 fi
