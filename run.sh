@@ -19,6 +19,7 @@ if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -x build/hotel-desktop ]; then
   build/hotel-desktop "${promo_args[@]}" "$@"
 else
   mkdir -p out
-  build/hotel-driver "${promo_args[@]}" --script apps/driver/demo.script --trace out/trace.jsonl "$@"
+  echo "No display: playing the headless demo (debug log in out/driver.log)"
+  build/hotel-driver "${promo_args[@]}" --script apps/driver/demo.script --trace out/trace.jsonl "$@" 2>out/driver.log
   echo "Headless demo finished. Screenshots: $(pwd)/out/*.png  Trace: $(pwd)/out/trace.jsonl"
 fi
