@@ -7,20 +7,14 @@
 #include "engine/trace.h"
 #include "game/promotion/Promotion.h"
 #include "game/shell/Keys.h"
+#include "game/frontend/Splash.h"
 #include "promo_server_fixture.h"
 #include "support/harness.h"
 #include <map>
 #include <memory>
 
-inline void splashResets() {
-    auto& s = engine::Settings::instance();
-    for (const char* k : {key::rulesMetaResponce, key::rulesExitMetaResponce, key::exitImagePath, key::adImagePath,
-                          key::newImagePath})
-        s.setString(k, msg::NULLText);
-    s.setBool(key::laodingImages, true);
-    for (const char* k : {key::downloadAdImageComplete, key::downloadExitImageComplete, key::downloadThumbImageComplete})
-        s.setBool(k, false);
-}
+// Each launch starts the promotion state the way the splash leaves it.
+inline void splashResets() { Splash::resetPromotion(); }
 
 // Steps until the network is idle (bounded).
 inline void settle(float maxSeconds = 10) {
