@@ -30,9 +30,9 @@ void loadAd::loadInterAd(Node* layer, Menu* menu) {
     showImage();
 }
 
-IntervalAction* loadAd::later(void (loadAd::*fn)()) {
-    return act::call([self = WeakRef<loadAd>(this), fn] {
-        if (loadAd* a = self.lock()) (a->*fn)();
+IntervalAction* loadAd::later(std::function<void(loadAd*)> fn) {
+    return act::call([self = WeakRef<loadAd>(this), fn = std::move(fn)] {
+        if (loadAd* a = self.lock()) fn(a);
     });
 }
 
@@ -97,20 +97,16 @@ void loadAd::showImage() {
     int show = settings.getInt(key::show, 1);
     if (useCase == 3) {
         adLayer->runAction(act::sequence({act::delay(0.2f), later(&loadAd::interstitialStep), act::delay(0.2f),
-                                          act::call([self = WeakRef<loadAd>(this)] {
-                                              if (loadAd* a = self.lock()) {
-                                                  a->endShowing("i am back form another hell");
-                                                  a->closeOverlay();
-                                              }
+                                          later([](loadAd* a) {
+                                              a->endShowing("i am back form another hell");
+                                              a->closeOverlay();
                                           })}));
         return;
     }
     // Any other case would leave the overlay up for good, buttons dead: run the default.
     if (useCase != 1 && useCase != 2) engine::log("useCase %d unknown: running use case 2", useCase);
     loadingBar->runAction(act::sequence({act::delay(1.0f), act::progressFromTo(static_cast<float>(load), 0, 100),
-                                         act::call([self = WeakRef<loadAd>(this)] {
-                                             if (loadAd* a = self.lock()) a->endShowing("i am back form hell");
-                                         }),
+                                         later([](loadAd* a) { a->endShowing("i am back form hell"); }),
                                          act::delay(0.2f), later(&loadAd::closeOverlay)}));
     adLayer->runAction(act::sequence({act::delay(static_cast<float>(show + 1)), later(&loadAd::interstitialStep)}));
 }

@@ -5,6 +5,7 @@
 #include "engine/ref.h"
 #include "game/shell/Animations.h"
 #include "game/shell/Music.h"
+#include <functional>
 
 namespace engine { class Menu; class ParticleSystem; class ProgressBar; class IntervalAction; }
 
@@ -30,9 +31,9 @@ protected:
     engine::ProgressBar* loadingBar = nullptr;
 private:
     void interstitialStep();
-    void endShowing(const char* logLine);   // ends A and B
-    void closeOverlay();                    // end C
+    void endShowing(const char* logLine);   // the overlay's time is over: banner back
+    void closeOverlay();                    // the overlay goes, the menu answers again
     // A call step that does nothing once this layer is gone.
-    engine::IntervalAction* later(void (loadAd::*fn)());
+    engine::IntervalAction* later(std::function<void(loadAd*)> fn);
     engine::WeakRef<engine::Node> overlay;  // overlayRoot while it is up
 };
