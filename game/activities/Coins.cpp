@@ -8,9 +8,9 @@
 #include "engine/sprite.h"
 #include "engine/texture.h"
 #include "game/shell/Keys.h"
+#include "game/shell/SceneFactory.h"
 #include <algorithm>
 #include <climits>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -29,16 +29,7 @@ int addCapped(int a, int b) {
 }
 } // namespace
 
-Coins* Coins::createCoins() {
-    auto* c = new (std::nothrow) Coins();
-    if (!c) return nullptr;
-    if (!c->init()) {
-        delete c;
-        return nullptr;
-    }
-    c->autorelease();
-    return c;
-}
+Coins* Coins::createCoins() { return shell::createLayer<Coins>(); }
 
 Coins::~Coins() {
     SpriteFrameCache::instance().removeSpriteFrames();
