@@ -92,15 +92,9 @@ bool ActivityScene::init() {
 
     if (frame.expressionsAtCreation) startExpressionLoop();
 
-    Sprite* band = addSprite("black.png", {0, 640}, 20);
-    band->setAnchorPoint({0, 0});
-    band->setScale(9.8f, 10);
+    addTopBand();
 
-    exitDialog = exitMenu::createExitMenu(nullptr, this);
-    if (exitDialog) {
-        exitDialog->setGlobalZOrder(10);
-        addChild(exitDialog, 100);
-    }
+    exitDialog = exitMenu::attachTo(this);
     return true;
 }
 

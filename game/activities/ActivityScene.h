@@ -61,7 +61,7 @@ public:
     const ActivityFrame& frame;
 
 protected:
-    // Creation step 11: the scene's props, characters and tool bar.
+    // The scene's props, characters and tool bar, after the level-up popup.
     virtual void buildProps() {}
     // When the entry transition has finished.
     virtual void start() = 0;

@@ -114,17 +114,9 @@ bool GamePlaySceneSelect::init() {
                                                                     act::moveBy(1, {-5, 5})})));
     }
 
-    Sprite* band = Sprite::create("black.png");
-    band->setAnchorPoint({0, 0});
-    band->setScale(9.8f, 10);
-    band->setPosition(0, 640);
-    addChild(band, 20);
+    addTopBand();
 
-    exitDialog = exitMenu::createExitMenu(nullptr, this);
-    if (exitDialog) {
-        exitDialog->setGlobalZOrder(10);
-        addChild(exitDialog, 100);
-    }
+    exitDialog = exitMenu::attachTo(this);
     return true;
 }
 

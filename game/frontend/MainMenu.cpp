@@ -109,11 +109,7 @@ void MainMenu::onEnter() {
     touch->onTouchCancelled = [this](Touch*, Event*) { lookAhead(); };
     Director::instance().getEventDispatcher().addEventListenerWithSceneGraphPriority(touch, this);
 
-    Sprite* band = Sprite::create("black.png");
-    band->setAnchorPoint({0, 0});
-    band->setScale(9.8f, 10);
-    band->setPosition(0, 640);
-    addChild(band, 20);
+    addTopBand();
 
     Settings::instance().setBool(key::bannerAllowed, true);
     panel = mainAd::createmainAd(nullptr, this);

@@ -9,9 +9,6 @@ bool ExitDialogRoom::init() {
     engine::Sprite* bg = engine::Sprite::create("roomInsideClean/bg.png");
     bg->setPosition(480, 320);
     addChild(bg, 0);
-    if (exitMenu* dialog = exitMenu::createExitMenu(nullptr, this)) {
-        dialog->setGlobalZOrder(10);
-        addChild(dialog, 100);
-    }
+    exitMenu::attachTo(this);
     return true;
 }

@@ -13,6 +13,15 @@ constexpr float kGateDelay = 0.5f;
 
 exitMenu* exitMenu::createExitMenu(Menu* menu, Layer* layer) { return promo::createWithMenu<exitMenu>(menu, layer); }
 
+exitMenu* exitMenu::attachTo(Layer* room) {
+    exitMenu* dialog = createExitMenu(nullptr, room);
+    if (dialog) {
+        dialog->setGlobalZOrder(10);
+        room->addChild(dialog, 100);
+    }
+    return dialog;
+}
+
 bool exitMenu::initWithMenu(Menu* menu, Layer* layer) {
     if (!layer || !loadAd::init()) return false;
     dialogMenu = menu;

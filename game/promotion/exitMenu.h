@@ -13,6 +13,9 @@ class exitMenu : public loadAd, public ExitPrompt {
 public:
     // Autoreleased; null when initialisation fails.
     static exitMenu* createExitMenu(engine::Menu* menu, engine::Layer* layer);
+    // The dialog a room adds over everything it shows (global z 10, z 100);
+    // null when creation fails.
+    static exitMenu* attachTo(engine::Layer* room);
     bool initWithMenu(engine::Menu* menu, engine::Layer* layer);
 
     void loadDefault();

@@ -1,5 +1,6 @@
 #include "game/shell/loadBanner.h"
 #include "engine/settings.h"
+#include "engine/sprite.h"
 #include "engine/trace.h"
 #include "game/shell/Keys.h"
 #include <algorithm>
@@ -53,6 +54,14 @@ void loadBanner::setScale() {
     host::addHandler(msg::bannerSel, msg::returnFromBanner, bannerTarget, [](engine::Node* target, const host::Params* p) {
         if (auto* self = dynamic_cast<loadBanner*>(target)) self->returnFromBanner(target, p);
     });
+}
+
+void loadBanner::addTopBand() {
+    engine::Sprite* band = engine::Sprite::create("black.png");
+    band->setAnchorPoint({0, 0});
+    band->setScale(9.8f, 10);
+    band->setPosition(0, 640);
+    addChild(band, 20);
 }
 
 void loadBanner::returnFromBanner(engine::Node*, const host::Params*) {}

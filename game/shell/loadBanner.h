@@ -19,5 +19,8 @@ public:
     static float bannerFactor(int bannerPx, int sceneHeightPx);
     static constexpr float kMinFactor = 0.5f;
 protected:
+    // The black band above the design area (z 20): what a squashed scene
+    // leaves at the top stays black.
+    void addTopBand();
     engine::Node* bannerTarget = nullptr;   // not owned
 };
