@@ -172,8 +172,7 @@ void GamePlaySceneSelect::chooseRoom(int i) {
 
 void GamePlaySceneSelect::openRoom() {
     const char* target = kRoomScenes[selectedRoom];
-    auto names = shell::sceneNames();
-    if (std::find(names.begin(), names.end(), target) == names.end()) {
+    if (!shell::hasScene(target)) {
         // Rooms land one by one: until this one exists its button leads nowhere.
         log("room %d (%s) is not built yet", selectedRoom, target);
         return;

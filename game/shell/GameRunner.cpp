@@ -11,7 +11,6 @@
 #include "game/promotion/Promotion.h"
 #include "game/shell/SceneList.h"
 #include "host/bridge.h"
-#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -119,12 +118,9 @@ GameRunner::~GameRunner() {
 }
 
 bool GameRunner::launch(std::string& error, std::unique_ptr<engine::AudioBackend> audio) {
-    if (!opts_.start.empty()) {
-        auto names = sceneNames();
-        if (std::find(names.begin(), names.end(), opts_.start) == names.end()) {
-            error = "unknown scene " + opts_.start;
-            return false;
-        }
+    if (!opts_.start.empty() && !hasScene(opts_.start)) {
+        error = "unknown scene " + opts_.start;
+        return false;
     }
     if (opts_.trace != "none") {
         traceOut_ = opts_.trace.empty() || opts_.trace == "-" ? stdout : std::fopen(opts_.trace.c_str(), "w");

@@ -23,20 +23,21 @@ const Entry kScenes[] = {
     {"GamePlaySceneRoomOutClean", &GamePlaySceneRoomOutClean::createScene},
     {"ExitDialogRoom", &ExitDialogRoom::createScene},
 };
+
+const Entry* find(const std::string& className) {
+    for (const Entry& e : kScenes)
+        if (className == e.name) return &e;
+    return nullptr;
+}
 } // namespace
 
 namespace shell {
 
 engine::Scene* makeScene(const std::string& className) {
-    for (const Entry& e : kScenes)
-        if (className == e.name) return e.make();
-    return nullptr;
+    const Entry* e = find(className);
+    return e ? e->make() : nullptr;
 }
 
-std::vector<std::string> sceneNames() {
-    std::vector<std::string> names;
-    for (const Entry& e : kScenes) names.emplace_back(e.name);
-    return names;
-}
+bool hasScene(const std::string& className) { return find(className) != nullptr; }
 
 } // namespace shell
