@@ -1,5 +1,4 @@
 #include "engine/ref.h"
-#include <algorithm>
 
 namespace engine {
 
@@ -35,10 +34,6 @@ void AutoreleasePool::drain() {
     draining_.swap(objects_);
     for (Ref* r : draining_) r->release();
     draining_.clear();
-}
-
-bool AutoreleasePool::contains(const Ref* r) const {
-    return std::find(objects_.begin(), objects_.end(), r) != objects_.end();
 }
 
 } // namespace engine

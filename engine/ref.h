@@ -80,14 +80,13 @@ public:
     static AutoreleasePool& instance();
     void add(Ref* r) { objects_.push_back(r); }
     void drain();
-    bool contains(const Ref* r) const;
 private:
     std::vector<Ref*> objects_;
     std::vector<Ref*> draining_;
 };
 
 // Allocates without throwing and hands the new object to the pool; null when
-// allocation or init() fails. The pattern every create() follows.
+// allocation fails. The pattern every create() follows.
 template <class T, class... Args>
 T* makeAuto(Args&&... args) {
     T* p = new (std::nothrow) T(std::forward<Args>(args)...);
