@@ -67,9 +67,10 @@ const int* View::contextAttributes() { return gContextAttrs; }
 // --- Director -------------------------------------------------------------
 
 namespace {
-const View& defaultView() {
-    static View* v = [] { View* d = new View; return d; }();   // 960 x 640, exact fit
-    return *v;
+// The view in use, or a 960 x 640 exact-fit one while none is set.
+const View& viewOr(const View* v) {
+    static const View* fallback = new View;
+    return v ? *v : *fallback;
 }
 
 // Class name of what a scene shows: its first layer's (else first child's, else
@@ -157,12 +158,12 @@ void Director::resetForTests() {
 
 void Director::setView(View* v) { view_ = v; }
 
-Size Director::getVisibleSize() const { return (view_ ? *view_ : defaultView()).getVisibleSize(); }
-Vec2 Director::getVisibleOrigin() const { return (view_ ? *view_ : defaultView()).getVisibleOrigin(); }
-Size Director::getWinSize() const { return (view_ ? *view_ : defaultView()).getDesignResolutionSize(); }
-Size Director::getWinSizeInPixels() const { return (view_ ? *view_ : defaultView()).getFrameSize(); }
-Vec2 Director::convertToGL(Vec2 px) const { return (view_ ? *view_ : defaultView()).viewToEngine(px); }
-Vec2 Director::convertToUI(Vec2 pt) const { return (view_ ? *view_ : defaultView()).engineToView(pt); }
+Size Director::getVisibleSize() const { return viewOr(view_.get()).getVisibleSize(); }
+Vec2 Director::getVisibleOrigin() const { return viewOr(view_.get()).getVisibleOrigin(); }
+Size Director::getWinSize() const { return viewOr(view_.get()).getDesignResolutionSize(); }
+Size Director::getWinSizeInPixels() const { return viewOr(view_.get()).getFrameSize(); }
+Vec2 Director::convertToGL(Vec2 px) const { return viewOr(view_.get()).viewToEngine(px); }
+Vec2 Director::convertToUI(Vec2 pt) const { return viewOr(view_.get()).engineToView(pt); }
 
 // --- scenes -----------------------------------------------------------------
 
