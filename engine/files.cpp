@@ -79,6 +79,12 @@ bool Files::fileExists(const std::string& absPath) {
     return !absPath.empty() && ::stat(absPath.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+std::string Files::besideOr(const std::string& file, const std::string& name) {
+    if (name.empty() || isAbsolute(name)) return name;
+    std::string beside = file.substr(0, file.rfind('/') + 1) + name;
+    return fileExists(beside) ? beside : name;
+}
+
 std::string Files::fullPathFor(const std::string& path) const {
     if (path.empty()) return {};
     if (isAbsolute(path)) return fileExists(path) ? path : std::string();

@@ -22,6 +22,10 @@ public:
     bool exists(const std::string& path) const { return !fullPathFor(path).empty(); }
     static bool isAbsolute(const std::string& path);
     static bool fileExists(const std::string& absPath);
+    // For paths named inside a file (a sheet's texture, a layout's images):
+    // `name` in the folder of `file` when it is there, else `name` as given,
+    // left to the search paths.
+    static std::string besideOr(const std::string& file, const std::string& name);
 
     void setWritablePath(const std::string& dir);      // created if missing
     // Always ends with '/'. Until set: "$TMPDIR/hotel-writable/" (not created).

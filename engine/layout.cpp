@@ -144,7 +144,7 @@ struct NodeDef {
 };
 
 struct Doc {
-    std::string dir;   // the file's folder, with '/'
+    std::string path;   // the file itself, resolved
     NodeDef root;
     Timeline timeline;
 };
@@ -284,7 +284,7 @@ struct Reader {
 
 bool loadDoc(const std::string& path, Doc& doc) {
     std::string full = Files::instance().fullPathFor(path);
-    auto text = full.empty() ? std::nullopt : Files::instance().readText(full);
+    auto text = Files::readFile(full);   // already resolved: no second search
     if (!text) {
         log("layout: %s not found", path.c_str());
         return false;
@@ -302,20 +302,16 @@ bool loadDoc(const std::string& path, Doc& doc) {
         log("layout: %s is malformed: %s", path.c_str(), r.error.c_str());
         return false;
     }
-    doc.dir = full.substr(0, full.find_last_of('/') + 1);
+    doc.path = full;
     return true;
 }
 
 // Asset paths inside a layout: beside the file first, then the search order.
-std::string besideOrSearched(const std::string& dir, const std::string& p) {
-    return !p.empty() && !Files::isAbsolute(p) && Files::fileExists(dir + p) ? dir + p : p;
-}
-
-Node* build(const NodeDef& d, const std::string& dir) {
+Node* build(const NodeDef& d, const std::string& file) {
     Node* n = nullptr;
-    if (d.type == "sprite") n = Sprite::create(besideOrSearched(dir, d.image));
+    if (d.type == "sprite") n = Sprite::create(Files::besideOr(file, d.image));
     else if (d.type == "text") {
-        Label* l = Label::createWithTTF(d.text, besideOrSearched(dir, d.font), d.fontSize);
+        Label* l = Label::createWithTTF(d.text, Files::besideOr(file, d.font), d.fontSize);
         if (l) l->setTextColor(d.color);
         n = l;
     } else {
@@ -332,7 +328,7 @@ Node* build(const NodeDef& d, const std::string& dir) {
     n->setOpacity(static_cast<uint8_t>(d.opacity));
     n->setVisible(d.visible);
     for (const NodeDef& c : d.children)
-        if (Node* child = build(c, dir)) n->addChild(child, c.z);
+        if (Node* child = build(c, file)) n->addChild(child, c.z);
     return n;
 }
 
@@ -345,7 +341,7 @@ void collectPaths(const NodeDef& d, const std::string& path, std::set<std::strin
 
 Node* Layout::createNode(const std::string& path) {
     Doc doc;
-    return loadDoc(path, doc) ? build(doc.root, doc.dir) : nullptr;
+    return loadDoc(path, doc) ? build(doc.root, doc.path) : nullptr;
 }
 
 Timeline* Layout::createTimeline(const std::string& path) {

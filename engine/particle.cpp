@@ -119,7 +119,7 @@ ParticleSystem* ParticleSystem::createWithConfig(const ParticleConfig& c, Textur
 
 ParticleSystem* ParticleSystem::create(const std::string& plistPath) {
     std::string full = Files::instance().fullPathFor(plistPath);
-    auto text = full.empty() ? std::nullopt : Files::instance().readText(full);
+    auto text = Files::readFile(full);   // already resolved: no second search
     ParticleConfig c;
     if (!text || !parseParticlePlist(*text, c)) {
         log("particles: %s %s, nothing emitted", plistPath.c_str(), text ? "is not a particle description" : "not found");
@@ -129,10 +129,7 @@ ParticleSystem* ParticleSystem::create(const std::string& plistPath) {
         return createWithConfig(none, nullptr);
     }
     Texture* tex = nullptr;
-    if (!c.texture.empty()) {
-        std::string beside = full.substr(0, full.find_last_of('/') + 1) + c.texture;
-        tex = TextureCache::instance().addImage(Files::fileExists(beside) ? beside : c.texture);
-    }
+    if (!c.texture.empty()) tex = TextureCache::instance().addImage(Files::besideOr(full, c.texture));
     return createWithConfig(c, tex);
 }
 

@@ -114,17 +114,11 @@ bool parseRect(const char* s, Rect& r) {
     r = Rect(x, y, w, h);
     return true;
 }
-
-std::string folderOf(const std::string& path) {
-    size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
 } // namespace
 
 bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistPath) {
-    Files& files = Files::instance();
-    std::string full = files.fullPathFor(plistPath);
-    auto text = full.empty() ? std::nullopt : files.readText(full);
+    std::string full = Files::instance().fullPathFor(plistPath);
+    auto text = Files::readFile(full);   // already resolved: no second search
     if (!text) {
         log("frames: cannot load %s", plistPath.c_str());
         return false;
@@ -140,8 +134,7 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistPath) {
         log("frames: %s is not a frame list", plistPath.c_str());
         return false;
     }
-    std::string texPath = folderOf(full) + texName;
-    Texture* tex = TextureCache::instance().addImage(Files::fileExists(texPath) ? texPath : std::string(texName));
+    Texture* tex = TextureCache::instance().addImage(Files::besideOr(full, texName));
     if (!tex) return false;
 
     std::vector<std::pair<std::string, Rect>> parsed;
