@@ -74,14 +74,6 @@ Menu* Menu::createWithArray(const std::vector<MenuItem*>& items) {
     return m;
 }
 
-bool Menu::init() {
-    if (!Layer::init()) return false;
-    setAnchorPoint({0, 0});
-    setPosition(0, 0);
-    setContentSize(Director::instance().getVisibleSize());
-    return true;
-}
-
 // A hidden ancestor hides the menu too.
 bool Menu::claims() const {
     if (!enabled_) return false;

@@ -50,7 +50,6 @@ public:
     void setEnabled(bool e) { enabled_ = e; }
     bool isEnabled() const { return enabled_; }
     void onEnter() override;
-    bool init() override;
 private:
     MenuItem* itemAt(Vec2 world) const;
     bool claims() const;

@@ -37,7 +37,6 @@ ScrollView* ScrollView::create(Size visible) {
 
 bool ScrollView::init() {
     if (!Layer::init()) return false;
-    setAnchorPoint({0, 0});
     container_ = Node::create();
     if (!container_) return false;
     addChild(container_);
