@@ -93,19 +93,17 @@ std::string validUtf8(const std::string& s) {
     return out;
 }
 
-std::string jsonNumber(double v) {
+namespace {
+template <class T> std::string shortest(T v) {
     if (!std::isfinite(v)) return "null";
     char buf[32];
     auto r = std::to_chars(buf, buf + sizeof buf, v);
     return std::string(buf, r.ptr);
 }
+} // namespace
 
-std::string jsonNumber(float v) {
-    if (!std::isfinite(v)) return "null";
-    char buf[32];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, r.ptr);
-}
+std::string jsonNumber(double v) { return shortest(v); }
+std::string jsonNumber(float v) { return shortest(v); }
 
 TraceField TraceField::str(std::string k, const std::string& v) { return {std::move(k), jsonQuote(v)}; }
 TraceField TraceField::num(std::string k, double v) { return {std::move(k), jsonNumber(v)}; }

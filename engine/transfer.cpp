@@ -88,7 +88,9 @@ void Transfers::cancel(int id) {
     active_.erase(it);
 }
 
-void Transfers::collect() {
+void Transfers::drive() {
+    int running = 0;
+    curl_multi_perform(M(multi_), &running);
     int left = 0;
     while (CURLMsg* m = curl_multi_info_read(M(multi_), &left)) {
         if (m->msg != CURLMSG_DONE) continue;
@@ -109,11 +111,7 @@ void Transfers::collect() {
 }
 
 std::vector<Finished> Transfers::poll() {
-    if (!active_.empty()) {
-        int running = 0;
-        curl_multi_perform(M(multi_), &running);
-        collect();
-    }
+    if (!active_.empty()) drive();
     return std::exchange(ready_, {});
 }
 
@@ -121,9 +119,7 @@ void Transfers::wait(int ms) {
     using clock = std::chrono::steady_clock;
     const auto deadline = clock::now() + std::chrono::milliseconds(ms);
     while (!active_.empty() && ready_.empty()) {
-        int running = 0;
-        curl_multi_perform(M(multi_), &running);
-        collect();
+        drive();
         if (!ready_.empty()) return;
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now()).count();
         if (left <= 0) return;

@@ -50,7 +50,8 @@ private:
     std::map<int, std::unique_ptr<Active>> active_;
     std::vector<Finished> ready_;   // ended during wait(), handed out by poll()
     int nextId_ = 1;
-    void collect();
+    // Moves every transfer along and queues those that ended in ready_.
+    void drive();
 };
 
 } // namespace engine::net
