@@ -6,9 +6,7 @@
 #include "game/shell/Keys.h"
 #include <jansson.h>
 #include <algorithm>
-#include <charconv>
 #include <climits>
-#include <cstdio>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -47,11 +45,7 @@ std::optional<std::string> paramText(const json_t* v) {
     switch (json_typeof(v)) {
     case JSON_STRING: return std::string(json_string_value(v), json_string_length(v));
     case JSON_INTEGER: return std::to_string(json_integer_value(v));
-    case JSON_REAL: {
-        char buf[64];
-        auto r = std::to_chars(buf, buf + sizeof buf, json_real_value(v));
-        return std::string(buf, r.ptr);
-    }
+    case JSON_REAL: return engine::jsonNumber(json_real_value(v));   // always finite from the parser
     case JSON_TRUE: return std::string("1");
     case JSON_FALSE: return std::string("0");
     case JSON_NULL: return std::nullopt;
@@ -161,10 +155,7 @@ void receive(const std::string& text) {
     // Length-aware: an embedded NUL is a parse error, not a silent cut.
     JsonPtr root(json_loadb(text.data(), text.size(), 0, &err));
     if (!root) {
-        std::fprintf(stderr, "error: on line %d: %s\n", err.line, err.text);
-        char line[JSON_ERROR_TEXT_LENGTH + 32];
-        std::snprintf(line, sizeof line, "error: on line %d: %s", err.line, err.text);
-        engine::Trace::instance().record("log", {engine::TraceField::str("line", line)});
+        engine::log("error: on line %d: %s", err.line, err.text);
         return;
     }
     // A non-object envelope, a non-string name or non-object params count as missing.
