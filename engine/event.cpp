@@ -1,7 +1,6 @@
 #include "engine/event.h"
 #include "engine/director.h"
 #include "engine/node.h"
-#include "engine/scene_fwd.h"
 #include "engine/trace.h"
 #include <algorithm>
 #include <memory>

@@ -85,8 +85,8 @@ public:
     int getTag() const { return tag_; }
     void setName(const std::string& n) { name_ = n; }
     const std::string& getName() const { return name_; }
-    // Scene-graph draw order index, refreshed each visit (front-most = largest);
-    // used by the event dispatcher's scene-graph priority.
+    // Draw order index (front-most = largest), set by the renderer as it draws;
+    // the event dispatcher renumbers the tree before ranking scene-graph listeners.
     uint64_t getDrawOrder() const { return drawOrder_; }
 
     // --- coordinates ----------------------------------------------------

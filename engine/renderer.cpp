@@ -316,9 +316,7 @@ void Renderer::renderScene(Node* root, const Affine& designToPixels) {
 void Renderer::renderFrame() {
     clear({0, 0, 0, 255});
     Director& dir = Director::instance();
-    Node* scene = dir.sceneToDraw();
-    if (!scene) scene = dir.getRunningScene();
-    renderScene(scene, designToPixels());
+    renderScene(dir.sceneToDraw(), designToPixels());
     float black = dir.fadeBlackAlpha();
     if (black >= 0) fillRect(Size(float(w_), float(h_)), Affine::identity(), {0, 0, 0, 255}, black);
     ++s_framesRendered;
