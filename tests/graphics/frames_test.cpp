@@ -1,5 +1,6 @@
 #include "gfx_fixture.h"
 #include "engine/animate.h"
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -42,7 +43,9 @@ TEST_F(FramesTest, FlipBookPlaysFramesInOrderOnTheClockAndKeepsTheLast) {
     const Color4B colours[] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}};
     std::vector<Texture*> textures;
     for (int i = 0; i < 3; ++i) {
-        std::string path = writePng("f" + std::to_string(i) + ".png", 4, 4, [&](int, int) { return colours[i]; });
+        char name[32];   // not "f" + to_string(i): gcc 12 warns falsely (-Wrestrict) on that at -O2
+        std::snprintf(name, sizeof name, "f%d.png", i);
+        std::string path = writePng(name, 4, 4, [&](int, int) { return colours[i]; });
         textures.push_back(TextureCache::instance().addImage(path));
     }
     // Three frames, 0.1 s each, reversed, twice: either repeated by an action or by the animation's own loops.
