@@ -75,12 +75,7 @@ Menu* Menu::createWithArray(const std::vector<MenuItem*>& items) {
 }
 
 // A hidden ancestor hides the menu too.
-bool Menu::claims() const {
-    if (!enabled_) return false;
-    for (const Node* n = this; n; n = n->getParent())
-        if (!n->isVisible()) return false;
-    return true;
-}
+bool Menu::claims() const { return enabled_ && isVisibleInTree(); }
 
 void Menu::onEnter() {
     Layer::onEnter();

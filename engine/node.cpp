@@ -79,6 +79,12 @@ Rect Node::getBoundingBox() const {
     return getNodeToParentTransform().applyRect({0, 0, size_.width, size_.height});
 }
 
+bool Node::isVisibleInTree() const {
+    for (const Node* n = this; n; n = n->parent_)
+        if (!n->visible_) return false;
+    return true;
+}
+
 // --- tree -----------------------------------------------------------------
 
 void Node::addChild(Node* child) { addChild(child, child ? child->localZ_ : 0); }

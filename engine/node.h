@@ -60,6 +60,8 @@ public:
     bool isCascadeOpacityEnabled() const { return cascadeOpacity_; }
     void setVisible(bool v) { visible_ = v; }
     bool isVisible() const { return visible_; }
+    // Visible itself and through every ancestor: what touch handlers ask.
+    bool isVisibleInTree() const;
 
     // --- tree -----------------------------------------------------------
     void addChild(Node* child);

@@ -75,11 +75,9 @@ void ScrollView::onEnter() {
     if (listener_ && listener_->registered_) return;
     listener_ = TouchListener::create();
     listener_->onTouchBegan = [this](Touch* t, Event*) {
-        for (const Node* n = this; n; n = n->getParent())
-            if (!n->isVisible()) return false;
+        if (!touchEnabled_ || !isVisibleInTree()) return false;
         Size s = getContentSize();
-        if (!touchEnabled_ || !Rect{0, 0, s.width, s.height}.containsPoint(convertToNodeSpace(t->getLocation())))
-            return false;
+        if (!Rect{0, 0, s.width, s.height}.containsPoint(convertToNodeSpace(t->getLocation()))) return false;
         stopActionByTag(kScrollTag);   // the finger takes over
         return true;
     };
