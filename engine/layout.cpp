@@ -32,25 +32,40 @@ void sample(const std::vector<Timeline::Key>& keys, int frame, bool stepped, flo
 
 // Values per key after the frame, by property; 0 = not animatable.
 int valueCount(const std::string& property) {
-    if (property == "position" || property == "scale") return 2;
-    if (property == "rotation" || property == "opacity" || property == "visible") return 1;
-    return 0;
+    switch (Timeline::propertyOf(property)) {
+    case Timeline::Property::Position: case Timeline::Property::Scale: return 2;
+    case Timeline::Property::None: return 0;
+    default: return 1;
+    }
 }
 
 } // namespace
 
+Timeline::Property Timeline::propertyOf(const std::string& name) {
+    if (name == "position") return Property::Position;
+    if (name == "scale") return Property::Scale;
+    if (name == "rotation") return Property::Rotation;
+    if (name == "opacity") return Property::Opacity;
+    if (name == "visible") return Property::Visible;
+    return Property::None;
+}
+
 void Timeline::apply(int frame) {
-    for (size_t i = 0; i < tracks_.size() && i < nodes_.size(); ++i) {
-        Node* n = nodes_[i].lock();
+    for (size_t i = 0; i < tracks_.size() && i < bound_.size(); ++i) {
+        Node* n = bound_[i].node.lock();
         const Track& t = tracks_[i];
         if (!n || t.keys.empty()) continue;
+        const Property p = bound_[i].property;
         float v[2];
-        sample(t.keys, frame, t.property == "visible", v);
-        if (t.property == "position") n->setPosition(v[0], v[1]);
-        else if (t.property == "scale") n->setScale(v[0], v[1]);
-        else if (t.property == "rotation") n->setRotation(v[0]);
-        else if (t.property == "opacity") n->setOpacity(static_cast<uint8_t>(std::lround(std::clamp(v[0], 0.0f, 255.0f))));
-        else if (t.property == "visible") n->setVisible(v[0] != 0);
+        sample(t.keys, frame, p == Property::Visible, v);
+        switch (p) {
+        case Property::Position: n->setPosition(v[0], v[1]); break;
+        case Property::Scale: n->setScale(v[0], v[1]); break;
+        case Property::Rotation: n->setRotation(v[0]); break;
+        case Property::Opacity: n->setOpacity(static_cast<uint8_t>(std::lround(std::clamp(v[0], 0.0f, 255.0f)))); break;
+        case Property::Visible: n->setVisible(v[0] != 0); break;
+        case Property::None: break;
+        }
     }
 }
 
@@ -86,8 +101,8 @@ bool Timeline::hasAnimation(const std::string& name) const {
 
 void Timeline::startWithTarget(Node* target) {
     Action::startWithTarget(target);
-    nodes_.clear();
-    for (const Track& t : tracks_) nodes_.emplace_back(Layout::find(target, t.nodePath));
+    bound_.clear();
+    for (const Track& t : tracks_) bound_.push_back({Layout::find(target, t.nodePath), propertyOf(t.property)});
     if (posed_) apply(current_);
 }
 

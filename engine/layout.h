@@ -39,6 +39,8 @@ public:
 
     struct Key { int frame; float v[2]; };
     struct Track { std::string nodePath; std::string property; std::vector<Key> keys; };
+    enum class Property { None, Position, Scale, Rotation, Opacity, Visible };
+    static Property propertyOf(const std::string& name);
     Timeline() : IntervalAction(0) {}
     std::vector<Track> tracks_;
     std::vector<AnimationInfo> anims_;
@@ -46,7 +48,9 @@ public:
 private:
     void apply(int frame);
     void moveTo(int frame);
-    std::vector<WeakRef<Node>> nodes_;   // per track, found when the timeline starts
+    // Per track, resolved when the timeline starts: no name lookups per frame.
+    struct Bound { WeakRef<Node> node; Property property; };
+    std::vector<Bound> bound_;
     int current_ = 0, from_ = 0, to_ = 0;
     bool loop_ = false, playing_ = false, posed_ = false;
     double acc_ = 0;                      // frames played since start, fractional
