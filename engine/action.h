@@ -65,7 +65,6 @@ public:
     float step(float dt) override;
     bool isDone() const override { return elapsed_ >= duration_ && started_; }
     float getDuration() const override { return duration_; }
-    float getElapsed() const { return elapsed_; }
     // Progress t = elapsed / duration, 1 exactly at the end. Composites and
     // eases call it directly, also with t outside [0, 1] (elastic overshoot)
     // and going backwards (bounce).

@@ -210,7 +210,6 @@ void Director::replaceSceneWithFade(Scene* s, float duration) {
 }
 
 Scene* Director::getRunningScene() const { return impl_->running.get(); }
-Scene* Director::getNextScene() const { return impl_->outgoing ? impl_->running.get() : nullptr; }
 Scene* Director::getOutgoingScene() const { return impl_->outgoing.get(); }
 bool Director::isInTransition() const { return impl_->outgoing.get() != nullptr; }
 

@@ -94,7 +94,6 @@ public:
     void replaceScene(Scene* s);                       // no transition
     void replaceSceneWithFade(Scene* s, float duration);  // through black
     Scene* getRunningScene() const;    // during a fade: the incoming scene
-    Scene* getNextScene() const;       // the incoming scene while a fade lasts, else null
     Scene* getOutgoingScene() const;   // the scene leaving while a fade lasts, else null
     bool isInTransition() const;
 

@@ -25,7 +25,6 @@ public:
     void jumpToLeft();
     void jumpToRight();
     float getScrollX() const;      // container x position (0 at left end, negative further right)
-    void setBounceEnabled(bool) {}
     void onEnter() override;
     void setScrollX(float x);      // clamped to the ends
 private:
