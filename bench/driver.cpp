@@ -6,24 +6,11 @@
 #include "engine/settings.h"
 #include "game/shell/GameRunner.h"
 #include "game/shell/Keys.h"
-#include "game/shell/SceneFactory.h"
-#include "game/shell/loadAd.h"
 #include "host/bridge.h"
+#include "tests/support/covered_scene.h"
 #include <benchmark/benchmark.h>
 
 namespace {
-class Covered : public loadAd {
-public:
-    HOTEL_SCENE(Covered)
-    bool init() override {
-        if (!loadAd::init()) return false;
-        engine::Menu* menu = engine::Menu::create();
-        addChild(menu, 1);
-        loadInterAd(this, menu);
-        return true;
-    }
-};
-
 void DriverOverlay(benchmark::State& state) {
     engine::Director::resetForTests();
     host::resetForTests();

@@ -1,34 +1,11 @@
 // The loading overlay's run on the virtual clock: when each message goes out,
 // when the overlay goes and the menu comes back, per use case; and the
 // interstitial closed early.
-#include "engine/menu.h"
-#include "engine/progress.h"
 #include "game/shell/Keys.h"
-#include "game/shell/SceneFactory.h"
-#include "game/shell/loadAd.h"
 #include "shell_fixture.h"
+#include "support/covered_scene.h"
 
 namespace {
-// An activity-like scene: a button menu, then the overlay, at creation.
-class Covered : public loadAd {
-public:
-    HOTEL_SCENE(Covered)
-    bool init() override {
-        if (!loadAd::init()) return false;
-        menu = engine::Menu::create();
-        addChild(menu, 1);
-        loadInterAd(this, menu);
-        return true;
-    }
-    bool overlayShown() const {
-        for (engine::Node* c : getChildren())
-            if (c->getLocalZOrder() == 9) return true;
-        return false;
-    }
-    engine::ProgressBar* bar() const { return loadingBar; }
-    engine::Menu* menu = nullptr;
-};
-
 struct Timing {
     int useCase, load, show;
     double interstitial;   // "loadAdMobInterstitial"
