@@ -127,6 +127,14 @@ IntervalAction* repeat(IntervalAction* a, int times);
 Action* repeatForever(IntervalAction* a);
 // Eases the whole inner action (a sequence or a finite repeat included).
 IntervalAction* ease(Ease e, IntervalAction* a, float period = 0.3f);
+// A call step that runs fn(owner) only while `owner` lives: the step may be
+// run on another node, or outlast its owner's scene.
+template <class T, class F>
+IntervalAction* callWhileAlive(T* owner, F fn) {
+    return call([ref = WeakRef<T>(owner), fn = std::move(fn)] {
+        if (T* t = ref.lock()) std::invoke(fn, t);
+    });
+}
 } // namespace act
 
 // Runs actions per target. The director steps it once per frame.

@@ -153,9 +153,7 @@ void ActivityScene::addEyeBlink(Node* guest, const char* image, Vec2 pos, float 
 }
 
 IntervalAction* ActivityScene::then(std::function<void()> fn) {
-    return act::call([self = WeakRef<ActivityScene>(this), fn = std::move(fn)] {
-        if (self.lock()) fn();
-    });
+    return act::callWhileAlive(this, [fn = std::move(fn)](ActivityScene*) { fn(); });
 }
 
 void ActivityScene::runOnLayer(std::initializer_list<IntervalAction*> steps) { runAction(act::sequence(steps)); }

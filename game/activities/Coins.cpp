@@ -144,9 +144,7 @@ void Coins::updateCoins(int n) {
         act::fadeIn(0.1f),
         act::ease(Ease::ElasticInOut, act::moveTo(coinFlightTime, basket->getPosition()), 1.5f),
         act::fadeOut(0.3f),
-        act::call([self = WeakRef<Coins>(this), coin, sound] {
-            Coins* c = self.lock();
-            if (!c) return;
+        act::callWhileAlive(this, [coin, sound](Coins* c) {
             c->stopEffect(sound);
             SpriteFrameCache::instance().removeSpriteFrames();
             coin->stopAllActions();
@@ -185,13 +183,9 @@ void Coins::showScore() {
 
     popup->runAction(act::sequence({
         act::spawn({act::ease(Ease::CubicInOut, act::fadeIn(0.4f)), act::ease(Ease::CubicInOut, act::scaleTo(0.4f, 1.0f))}),
-        act::call([self = WeakRef<Coins>(this)] {
-            if (Coins* c = self.lock()) c->scoreParticles->resetSystem();
-        }),
+        act::callWhileAlive(this, [](Coins* c) { c->scoreParticles->resetSystem(); }),
         act::delay(popupHoldTime),
-        act::call([self = WeakRef<Coins>(this), faded, shown, shifted] {
-            Coins* c = self.lock();
-            if (!c) return;
+        act::callWhileAlive(this, [faded, shown, shifted](Coins* c) {
             for (Sprite* s : faded) s->runAction(act::ease(Ease::CubicOut, act::fadeOut(0.3f)));
             c->scoreParticles->stopSystem();
             if (!shifted) return;

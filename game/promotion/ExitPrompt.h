@@ -93,14 +93,6 @@ T* createWithMenu(engine::Menu* menu, engine::Layer* layer) {
     return m;
 }
 
-// A call step that does nothing once `self` is gone.
-template <class T, class F>
-engine::IntervalAction* callWeak(T* self, F fn) {
-    return engine::act::call([ref = engine::WeakRef<T>(self), fn = std::move(fn)] {
-        if (T* t = ref.lock()) fn(t);
-    });
-}
-
 // Touches reach `self->onTouchBegan` while it lives (scene-graph priority of `self`).
 template <class T>
 engine::TouchListener* listenTouches(T* self, bool swallow) {

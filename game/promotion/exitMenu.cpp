@@ -91,7 +91,7 @@ void exitMenu::close(const std::string& urlNow, const std::string& urlLater) {
     std::vector<IntervalAction*> steps;
     if (!urlLater.empty()) steps.push_back(act::call([urlLater] { openURL(urlLater); }));
     steps.push_back(act::delay(kGateDelay));
-    steps.push_back(promo::callWeak(this, [](exitMenu* m) { m->enableSceneTouch(); }));
+    steps.push_back(act::callWhileAlive(this, [](exitMenu* m) { m->enableSceneTouch(); }));
     runAction(act::sequence(steps));
     playPrompt("exitOut");
     if (dialogMenu) dialogMenu->setEnabled(true);

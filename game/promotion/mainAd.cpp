@@ -45,9 +45,9 @@ mainAd* mainAd::createmainAd(Menu* menu, Layer* layer) { return promo::createWit
 
 void mainAd::reopenLater(float wait, std::function<void(mainAd*)> first, std::function<void(mainAd*)> last) {
     std::vector<IntervalAction*> steps;
-    if (first) steps.push_back(promo::callWeak(this, std::move(first)));
+    if (first) steps.push_back(act::callWhileAlive(this, std::move(first)));
     steps.push_back(act::delay(wait));
-    steps.push_back(promo::callWeak(this, [last = std::move(last)](mainAd* m) {
+    steps.push_back(act::callWhileAlive(this, [last = std::move(last)](mainAd* m) {
         m->enableSceneTouch();
         if (last) last(m);
         if (m->panelMenu) m->panelMenu->setEnabled(true);
@@ -87,7 +87,7 @@ bool mainAd::initWithMenu(Menu* menu, Layer* layer) {
     if (!adReady) hideClear(adPicture);
     if (!thumbReady) hideClear(thumbnail);
 
-    runAction(act::sequence({act::delay(kFirstGate), promo::callWeak(this, [](mainAd* m) { m->enableSceneTouch(); })}));
+    runAction(act::sequence({act::delay(kFirstGate), act::callWhileAlive(this, [](mainAd* m) { m->enableSceneTouch(); })}));
 
     if (s.getString(key::rulesMetaResponce, msg::NULLText) == msg::NULLText) privacyFallback();
     else promo::request(this, Promotion::kStartPath, &mainAd::onStartFile);
@@ -108,7 +108,7 @@ void mainAd::privacyFallback() {
     enableSceneTouch();
     setScaleY(1.0f);
     privacyOpen = true;
-    runAction(act::sequence({act::delay(kShowDelay), promo::callWeak(this, [](mainAd* m) { m->play("policyInComing"); })}));
+    runAction(act::sequence({act::delay(kShowDelay), act::callWhileAlive(this, [](mainAd* m) { m->play("policyInComing"); })}));
 }
 
 void mainAd::onStartFile(const HttpResponse& r) {
@@ -151,7 +151,7 @@ void mainAd::onStartFile(const HttpResponse& r) {
             thumbnailFrame->setOpacity(255);
         }
         runAction(act::repeatForever(act::sequence(
-            {act::delay(kCycle), promo::callWeak(this, [](mainAd* m) { m->showThumbCell((m->thumbCell + 1) % 4); })})));
+            {act::delay(kCycle), act::callWhileAlive(this, [](mainAd* m) { m->showThumbCell((m->thumbCell + 1) % 4); })})));
     }
 
     if (!privacyButtonRule) setShown(privacyButton, false);
@@ -165,7 +165,7 @@ void mainAd::onStartFile(const HttpResponse& r) {
     // Without the picture the popup still opens when the file asks for it
     // instead of a button: the notice must stay reachable.
     if (!ad && !(privacyPopupRule && !privacyButtonRule)) return;
-    runAction(act::sequence({act::delay(kShowDelay), promo::callWeak(this, [](mainAd* m) {
+    runAction(act::sequence({act::delay(kShowDelay), act::callWhileAlive(this, [](mainAd* m) {
                                  if (!m->privacyPopupRule) m->play("adIncoming");
                                  else if (!m->privacyButtonRule) {
                                      m->privacyOpen = true;

@@ -30,12 +30,6 @@ void loadAd::loadInterAd(Node* layer, Menu* menu) {
     showImage();
 }
 
-IntervalAction* loadAd::later(std::function<void(loadAd*)> fn) {
-    return act::call([self = WeakRef<loadAd>(this), fn = std::move(fn)] {
-        if (loadAd* a = self.lock()) fn(a);
-    });
-}
-
 void loadAd::showImage() {
     if (!adLayer) return;
     auto& settings = Settings::instance();
@@ -96,8 +90,8 @@ void loadAd::showImage() {
     int load = settings.getInt(key::load, 5);
     int show = settings.getInt(key::show, 1);
     if (useCase == 3) {
-        adLayer->runAction(act::sequence({act::delay(0.2f), later(&loadAd::interstitialStep), act::delay(0.2f),
-                                          later([](loadAd* a) {
+        adLayer->runAction(act::sequence({act::delay(0.2f), act::callWhileAlive(this, &loadAd::interstitialStep), act::delay(0.2f),
+                                          act::callWhileAlive(this, [](loadAd* a) {
                                               a->endShowing("i am back form another hell");
                                               a->closeOverlay();
                                           })}));
@@ -106,9 +100,9 @@ void loadAd::showImage() {
     // Any other case would leave the overlay up for good, buttons dead: run the default.
     if (useCase != 1 && useCase != 2) engine::log("useCase %d unknown: running use case 2", useCase);
     loadingBar->runAction(act::sequence({act::delay(1.0f), act::progressFromTo(static_cast<float>(load), 0, 100),
-                                         later([](loadAd* a) { a->endShowing("i am back form hell"); }),
-                                         act::delay(0.2f), later(&loadAd::closeOverlay)}));
-    adLayer->runAction(act::sequence({act::delay(static_cast<float>(show + 1)), later(&loadAd::interstitialStep)}));
+                                         act::callWhileAlive(this, [](loadAd* a) { a->endShowing("i am back form hell"); }),
+                                         act::delay(0.2f), act::callWhileAlive(this, &loadAd::closeOverlay)}));
+    adLayer->runAction(act::sequence({act::delay(static_cast<float>(show + 1)), act::callWhileAlive(this, &loadAd::interstitialStep)}));
 }
 
 void loadAd::interstitialStep() {

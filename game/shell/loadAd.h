@@ -34,6 +34,5 @@ private:
     void endShowing(const char* logLine);   // the overlay's time is over: banner back
     void closeOverlay();                    // the overlay goes, the menu answers again
     // A call step that does nothing once this layer is gone.
-    engine::IntervalAction* later(std::function<void(loadAd*)> fn);
     engine::WeakRef<engine::Node> overlay;  // overlayRoot while it is up
 };
