@@ -4,7 +4,7 @@
 #include "engine/director.h"
 #include "engine/menu.h"
 #include "engine/settings.h"
-#include "game/shell/GameRunner.h"
+#include "game/app/GameRunner.h"
 #include "game/shell/Keys.h"
 #include "host/bridge.h"
 #include "tests/support/covered_scene.h"

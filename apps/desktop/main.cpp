@@ -8,7 +8,7 @@
 #include "engine/event.h"
 #include "engine/renderer.h"
 #include "engine/trace.h"
-#include "game/shell/GameRunner.h"
+#include "game/app/GameRunner.h"
 #include "host/bridge.h"
 #include <SDL.h>
 #include <jansson.h>

@@ -1,13 +1,9 @@
 #include "game/activities/GamePlaySceneRoomOutClean.h"
-#include "game/activities/GamePlayScenePassport.h"
-#include "game/shell/SceneList.h"
+#include "game/shell/Route.h"
 
 namespace {
-engine::Scene* openRoomInside() { return shell::makeScene("GamePlaySceneRoomInClean"); }
-
 const ActivityFrame kRoomOutside{
-    .back = &GamePlayScenePassport::createScene,
-    .next = &openRoomInside,
+    .name = route::kRoomOutside,
     .backButton = {80, 60},
     .nextButton = {880, 60},
     .bucket = {420, 60},
@@ -22,7 +18,4 @@ const ActivityFrame kRoomOutside{
 
 GamePlaySceneRoomOutClean::GamePlaySceneRoomOutClean() : ActivityScene(kRoomOutside) {}
 
-void GamePlaySceneRoomOutClean::start() {
-    playEffect(frame.startVoice, false);
-    startExpressionLoop();
-}
+std::vector<Stage> GamePlaySceneRoomOutClean::stages() { return {}; }

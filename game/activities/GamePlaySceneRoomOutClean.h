@@ -10,5 +10,5 @@ public:
     GamePlaySceneRoomOutClean();
 
 protected:
-    void start() override;
+    std::vector<Stage> stages() override;
 };

@@ -10,7 +10,7 @@
 #include "engine/texture.h"
 #include "engine/trace.h"
 #include "engine/url.h"
-#include "game/frontend/GamePlaySceneSelect.h"
+#include "game/shell/Route.h"
 #include "game/promotion/mainAd.h"
 #include "game/shell/Keys.h"
 #include <cstdio>
@@ -189,5 +189,5 @@ void MainMenu::leaveForHub() {
     host::send(msg::showAd);
     stopAllActions();
     unscheduleAllCallbacks();
-    runScene(GamePlaySceneSelect::createScene());
+    runScene(route::make(route::kHub));
 }

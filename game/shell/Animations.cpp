@@ -30,7 +30,11 @@ Animations::~Animations() = default;
 void Animations::scaleUpDown(engine::Node* node, float t, float s1, float s2) {
     using namespace engine;
     auto* cycle = act::sequence({act::delay(t), act::scaleTo(t, s1), act::delay(t), act::scaleTo(t, s2)});
-    node->runAction(act::repeatForever(act::ease(Ease::BounceInOut, cycle)));
+    // One pulse per node: pulsing again restarts it instead of adding a second.
+    node->stopActionByTag(kPulseTag);
+    Action* pulse = act::repeatForever(act::ease(Ease::BounceInOut, cycle));
+    pulse->setTag(kPulseTag);
+    node->runAction(pulse);
 }
 
 void Animations::shakeNode(engine::Node* node, float dx, float dy, float t) {

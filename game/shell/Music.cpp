@@ -8,6 +8,7 @@
 static bool musicMuted() { return engine::Settings::instance().getBool(key::isMuteOnOff, false); }
 
 unsigned Music::playEffect(const std::string& path, bool loop) {
+    if (hushed_) return 0;
     if (engine::Settings::instance().getBool(key::isSoundMute, false)) return 0;
     return engine::Audio::instance().playEffect(path, loop, 1.0f, 0.0f, 1.0f);
 }

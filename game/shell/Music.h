@@ -12,4 +12,13 @@ public:
     void stopEffect(unsigned id);
     void playbackGroundMusic(const std::string& path);
     void setbackGroundMusicVolume(float v);
+
+    // From here on this object starts no effect: a scene that has begun to
+    // leave must not sound on in the next one (sequences on its props run on
+    // through the fade).
+    void hush() { hushed_ = true; }
+    bool isHushed() const { return hushed_; }
+
+private:
+    bool hushed_ = false;
 };

@@ -15,7 +15,7 @@
 #include "engine/audio.h"
 #include "engine/event.h"
 #include "engine/types.h"
-#include "game/shell/AppDelegate.h"
+#include "game/app/AppDelegate.h"
 #include <cstdint>
 #include <cstdio>
 #include <iosfwd>

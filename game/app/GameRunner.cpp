@@ -1,4 +1,4 @@
-#include "game/shell/GameRunner.h"
+#include "game/app/GameRunner.h"
 #include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/files.h"
@@ -9,7 +9,8 @@
 #include "engine/trace.h"
 #include "game/frontend/Policy.h"
 #include "game/promotion/Promotion.h"
-#include "game/shell/SceneList.h"
+#include "game/app/SceneList.h"
+#include "game/shell/Route.h"
 #include "host/bridge.h"
 #include <cerrno>
 #include <cmath>
@@ -118,7 +119,8 @@ GameRunner::~GameRunner() {
 }
 
 bool GameRunner::launch(std::string& error, std::unique_ptr<engine::AudioBackend> audio) {
-    if (!opts_.start.empty() && !hasScene(opts_.start)) {
+    app::addScenes();
+    if (!opts_.start.empty() && !route::has(opts_.start)) {
         error = "unknown scene " + opts_.start;
         return false;
     }
@@ -156,7 +158,7 @@ bool GameRunner::launch(std::string& error, std::unique_ptr<engine::AudioBackend
         // A run that starts elsewhere starts from the same settings as a launch.
         app_.firstScene = [name = opts_.start] {
             Policy::writeLaunchDefaults();
-            return makeScene(name);
+            return route::make(name);
         };
     }
     if (opts_.render) Director::instance().setRenderer(&ensureRenderer());

@@ -1,0 +1,24 @@
+#include "game/app/SceneList.h"
+#include "game/activities/GamePlayScenePassport.h"
+#include "game/activities/GamePlaySceneRoomOutClean.h"
+#include "game/frontend/GamePlaySceneSelect.h"
+#include "game/frontend/MainMenu.h"
+#include "game/frontend/Policy.h"
+#include "game/frontend/Splash.h"
+#include "game/promotion/ExitDialogRoom.h"
+#include "game/shell/Route.h"
+
+namespace app {
+
+// One line per scene class.
+void addScenes() {
+    route::add(route::kPolicy, &Policy::createScene);
+    route::add(route::kSplash, &Splash::createScene);
+    route::add(route::kMainMenu, &MainMenu::createScene);
+    route::add(route::kHub, &GamePlaySceneSelect::createScene);
+    route::add(route::kReception, &GamePlayScenePassport::createScene);
+    route::add(route::kRoomOutside, &GamePlaySceneRoomOutClean::createScene);
+    route::add("ExitDialogRoom", &ExitDialogRoom::createScene);
+}
+
+} // namespace app
