@@ -194,6 +194,7 @@ bool ActivityScene::onBegan(Touch* t) {
     const Vec2 p = toLayer(t);
     touchSparkle->setPosition(p);
     touchSparkle->resetSystem();
+    for (const Lens& l : lenses_) iMover(2, l.node, l.home, p);
     touchBegan(p);
     // In list order, each stage as it stands now: a tap may open a later stage that the same touch then hits.
     for (size_t i = 0; i < stages_.size(); ++i) {
@@ -212,6 +213,7 @@ bool ActivityScene::onBegan(Touch* t) {
 
 void ActivityScene::onMoved(Touch* t) {
     const Vec2 p = toLayer(t);
+    for (const Lens& l : lenses_) iMover(2, l.node, l.home, p);
     touchMoved(p);
     if (held_ < 0 || state_[static_cast<size_t>(held_)] != StageState::Open) return;
     const size_t i = static_cast<size_t>(held_);
@@ -248,6 +250,7 @@ void ActivityScene::rubMove(const Stage& s, Vec2 p) {
 }
 
 void ActivityScene::onEnded(Touch* t) {
+    for (const Lens& l : lenses_) l.node->setPosition(l.home);
     touchEnded(toLayer(t));
     if (held_ < 0) return;
     const Stage& s = stages_[static_cast<size_t>(held_)];
@@ -302,6 +305,8 @@ Sprite* ActivityScene::addSprite(const char* image, Vec2 pos, int z, Node* paren
 void ActivityScene::addEyeBlink(Node* guest, const char* image, Vec2 pos, float closedFor) {
     eyeBlink(addSprite(image, pos, activityZ::kEyeOverlay, guest), closedFor);
 }
+
+void ActivityScene::addEyeLens(Node* lens) { lenses_.push_back({lens, lens->getPosition()}); }
 
 IntervalAction* ActivityScene::then(std::function<void()> fn) {
     return act::callWhileAlive(this, [fn = std::move(fn)](ActivityScene*) { fn(); });

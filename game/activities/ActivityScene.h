@@ -107,6 +107,9 @@ protected:
     engine::Sprite* addSprite(const char* image, engine::Vec2 pos, int z = 0, engine::Node* parent = nullptr);
     // The eye-closed overlay on a guest, blinking every 5 s or so.
     void addEyeBlink(engine::Node* guest, const char* image, engine::Vec2 pos, float closedFor);
+    // A guest's eye lens that follows the finger while it is down (iMover with
+    // range 2 from where it stands now) and goes home when it lifts.
+    void addEyeLens(engine::Node* lens);
 
     // --- timed steps --------------------------------------------------------------
     // A call step that does nothing once this scene is gone.
@@ -152,6 +155,11 @@ private:
     void rubMove(const Stage& s, engine::Vec2 p);
     void payUnpaidAward();
 
+    struct Lens {
+        engine::Node* node;
+        engine::Vec2 home;
+    };
+    std::vector<Lens> lenses_;
     std::vector<Stage> stages_;
     std::vector<StageState> state_;
     int held_ = -1;               // the stage whose tool the child holds
