@@ -2,6 +2,7 @@
 // scene, hit tests in a squashed layer, and the helpers the later activities
 // build their stages from.
 #include "activity_fixture.h"
+#include "engine/menu.h"
 #include "engine/particle.h"
 #include "engine/sprite.h"
 #include "game/activities/ActivityScene.h"
@@ -33,6 +34,7 @@ public:
     int releases = 0;
     static constexpr Vec2 kToolHome{700, 100};
     using ActivityScene::isClean;
+    using ActivityScene::pulse;
     using ActivityScene::replaceSlot;
     using ActivityScene::rub;
     using ActivityScene::toolSlots;
@@ -186,4 +188,42 @@ TEST_F(Frame, RunsTheStageListWithJoinsHeldToolsAndThePopupAfterTheLast) {
     EXPECT_TRUE(bench->isDone("rub"));
     runUntil(now() + 0.4 + kFrameSlack);
     EXPECT_FLOAT_EQ(bench->levelUpNode->getScale(), 1);
+}
+
+TEST_F(Frame, PulsingAPulsingNodeRestartsItsOnePulse) {
+    auto* bench = enter<Bench>(&Bench::createScene);
+    bench->pulse(bench->patch);
+    frames(30);
+    bench->pulse(bench->patch);
+    bench->pulse(bench->patch);
+    EXPECT_EQ(bench->patch->getNumberOfRunningActions(), 1u);
+}
+
+TEST_F(Frame, LeavingTowardASceneThatIsNotBuiltTearsNothingDown) {
+    auto* bench = enter<Bench>(&Bench::createScene);   // not on the route: neither neighbour exists
+    runUntil(6.2 + kFrameSlack);                       // the loading overlay lets go of the menu
+    const size_t scenes = countEvents("\"ev\":\"scene\"");
+    for (engine::MenuItemImage* button : {bench->backButton, bench->nextButton}) {
+        const size_t before = heard().size();
+        tap(button->getPosition());
+        frames(2);
+        EXPECT_EQ(heard().size(), before) << "no selection sound, nothing stopped";
+        EXPECT_TRUE(button->isEnabled());
+    }
+    EXPECT_EQ(countEvents("\"ev\":\"scene\""), scenes);
+    EXPECT_EQ(countEvents("not built yet"), 2u);
+    tap(bench->box->getPosition());
+    EXPECT_FALSE(bench->isOpen("tapA")) << "the stages still take touches";
+}
+
+TEST_F(Frame, NothingTheLeavingSceneStillRunsMaySoundInTheNextOne) {
+    auto* scene = enter<GamePlayScenePassport>(&GamePlayScenePassport::createScene);
+    runUntil(6.2 + kFrameSlack);
+    // A sequence on a prop, as the later scenes' pour and hammer steps are: it outlives the layer's stop.
+    scene->bag1->runAction(engine::act::sequence(
+        {engine::act::delay(0.3f), engine::act::call([scene] { scene->playEffect("sounds/reception/bag-checker.mp3", true); })}));
+    tap(scene->nextButton->getPosition());
+    runUntil(now() + 1);
+    EXPECT_EQ(countEvents("bag-checker"), 0u);
+    EXPECT_EQ(countEvents("\"name\":\"GamePlaySceneRoomOutClean\""), 1u);
 }
