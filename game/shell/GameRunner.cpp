@@ -9,6 +9,7 @@
 #include "engine/trace.h"
 #include "game/frontend/Policy.h"
 #include "game/promotion/Promotion.h"
+#include "game/shell/ParentalGate.h"
 #include "game/shell/SceneList.h"
 #include "host/bridge.h"
 #include <cerrno>
@@ -72,14 +73,14 @@ std::string makeTempDir() {
 std::string usage(const char* program) {
     return std::string("usage: ") + program +
            " [--writable DIR] [--seed N] [--start SCENE] [--screen WxH] [--promo-server URL]"
-           " [--script FILE] [--trace FILE|-|none] [--render] [--frames N]\n";
+           " [--script FILE] [--trace FILE|-|none] [--render] [--frames N] [--parental-gate]\n";
 }
 
 bool parseOptions(int argc, char** argv, RunOptions& out, std::string& error) {
     for (int i = 1; i < argc; ++i) {
         std::string opt = argv[i];
-        if (opt == "--render") {
-            out.render = true;
+        if (opt == "--render" || opt == "--parental-gate") {
+            (opt == "--render" ? out.render : out.parentalGate) = true;
             continue;
         }
         if (i + 1 >= argc) {
@@ -147,6 +148,7 @@ bool GameRunner::launch(std::string& error, std::unique_ptr<engine::AudioBackend
     engine::rng().seed(opts_.seed);
     engine::Audio::instance().setBackend(audio ? std::move(audio) : engine::makeRecordingAudio());
     if (!opts_.promoServer.empty()) Promotion::setServerBase(opts_.promoServer);
+    if (opts_.parentalGate) ParentalGate::setEnabled(true);
 
     AppDelegate::initGLContextAttrs();
     app_.framePixels = opts_.screen;

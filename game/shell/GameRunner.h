@@ -36,6 +36,7 @@ struct RunOptions {
     std::string trace;               // empty or "-": standard output; "none": no trace
     bool render = false;             // draw every frame (captures draw on their own)
     int frames = -1;                 // desktop runner: end after N frames (-1: never)
+    bool parentalGate = false;       // the grown-ups' gate on (it may also be on by the build)
 };
 
 // Fills `out` from argv; false with `error` set on an unknown or bad option.
