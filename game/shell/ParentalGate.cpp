@@ -103,6 +103,9 @@ bool ParentalGate::start(const std::string& url) {
         if (g && (k == KeyCode::Back || k == KeyCode::Backspace)) g->cancel("back");
     };
     auto& events = Director::instance().getEventDispatcher();
+    // A touch under way (the one that asked, often) must not finish on a
+    // button under the gate.
+    events.cancelAllTouches();
     events.addEventListenerWithFixedPriority(touches, kInputPriority);
     events.addEventListenerWithFixedPriority(keys, kInputPriority);
     touches_ = touches;

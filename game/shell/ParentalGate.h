@@ -1,11 +1,13 @@
 // The grown-ups' gate. Off by default (CMake HOTEL_PARENTAL_GATE, or
 // --parental-gate at run time). With it on, every address the game opens
-// waits behind a small panel over the running scene: three digits written as
-// words ("seven, two, five", drawn from the seeded random source) to tap on a
-// row of number buttons, a close button and a time limit. Passing it opens
-// the address; closing it, a wrong digit, a tap outside the panel, the back
-// key or the time limit return to the game with nothing opened. While it is
-// up every touch and the back key reach only the gate.
+// waits behind a small panel over the running scene: four digits written as
+// words ("seven, two, five and one", from the seeded random source) to tap
+// on a row of number buttons, a close button and a time limit. Words, so a
+// pre-reader cannot match shapes; four, so a child mashing the screen does
+// not get through by chance. Passing it opens the address; closing it, a
+// wrong digit, a tap outside the panel, the back key or the time limit
+// return to the game with nothing opened. While it is up every touch and the
+// back key reach only the gate.
 //
 // Traced as "gate" events: state "shown" and "passed" (with the url),
 // "cancelled" (with why: close, wrong, outside, back, time).
@@ -18,7 +20,7 @@
 
 class ParentalGate : public engine::Layer {
 public:
-    static constexpr int kDigits = 3;
+    static constexpr int kDigits = 4;
     static constexpr float kTimeLimit = 15;
 
     static void setEnabled(bool on);
