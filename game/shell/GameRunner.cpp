@@ -9,6 +9,7 @@
 #include "engine/trace.h"
 #include "game/frontend/Policy.h"
 #include "game/promotion/Promotion.h"
+#include "game/shell/Music.h"
 #include "game/shell/ParentalGate.h"
 #include "game/shell/SceneList.h"
 #include "host/bridge.h"
@@ -292,6 +293,10 @@ bool GameRunner::runLine(const std::string& raw) {
     }
     if (cmd == "foreground" && args.empty()) {
         foreground();
+        return true;
+    }
+    if (cmd == "mute" && args.empty()) {
+        Music::toggleAllSound();
         return true;
     }
     if (cmd == "capture" && args.size() == 1) {

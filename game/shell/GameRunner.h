@@ -11,6 +11,7 @@
 //   host JSON                   the rest of the line is an inbound envelope (host::receive)
 //   background | foreground     the app lifecycle
 //   capture FILE                the current frame as PNG at FILE (relative to the cwd)
+//   mute                        all sound off / back on (the desktop's M key)
 #pragma once
 #include "engine/audio.h"
 #include "engine/event.h"

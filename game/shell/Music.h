@@ -12,4 +12,9 @@ public:
     void stopEffect(unsigned id);
     void playbackGroundMusic(const std::string& path);
     void setbackGroundMusicVolume(float v);
+
+    // All sound off or back on (the desktop's M key), kept in both mute
+    // switches so it lasts across launches. Off stops the effects and the
+    // music; on brings back the music the game last asked for. True: now muted.
+    static bool toggleAllSound();
 };
