@@ -4,7 +4,10 @@
 #include "platform/trace_events.h"
 #include "shell_fixture.h"
 #include "support/gate.h"
+#include <filesystem>
+#include <fstream>
 #include <random>
+#include <sstream>
 
 using engine::Director;
 using engine::Vec2;
@@ -148,5 +151,29 @@ TEST_F(GateTest, TenThousandRandomTapsNeverPass) {
     for (const auto& s : gateStates()) EXPECT_NE(s, "\"passed\"<absent>");
     EXPECT_GT(shown, 1000);   // the gate was mashed open and shut, not left up
 }
+
+#ifdef HOTEL_DRIVER
+// Launch, splash, main menu, hub, exit dialog open and shut: no way out taken,
+// so switching the gate on must change nothing at all.
+TEST(GateDriver, WithNoWayOutTakenTheGateChangesNothing) {
+    char tmpl[] = "/tmp/hotel-gate-XXXXXX";
+    const std::string dir = std::string(mkdtemp(tmpl)) + "/";
+    std::ofstream(dir + "play.script") << "wait 7.5\ntap 502.5 238\nwait 2\nkey back\nwait 1\ntap 200 200\nkey back\nwait 1\n";
+    auto run = [&](const std::string& name, const char* extra) {
+        std::string cmd = std::string(HOTEL_DRIVER) + " --seed 3 --promo-server http://127.0.0.1:1 --script " + dir +
+                          "play.script --trace " + dir + name + " " + extra + " 2>/dev/null";
+        EXPECT_EQ(std::system(cmd.c_str()), 0);
+        std::ifstream in(dir + name);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    const std::string off = run("off.jsonl", ""), on = run("on.jsonl", "--parental-gate");
+    EXPECT_NE(off.find("GamePlaySceneSelect"), std::string::npos);
+    EXPECT_EQ(off.find("\"gate\""), std::string::npos);
+    EXPECT_TRUE(off == on);
+    std::filesystem::remove_all(dir);
+}
+#endif
 
 } // namespace
