@@ -253,9 +253,11 @@ void DesktopSession::mouse(shell::TouchPhase phase, int x, int y) {
     const Vec2 raw = engine::Director::instance().getView()->viewToEngine(px);
     const Vec2 design{hundredths(raw.x), hundredths(raw.y)};
     if (cardShown_) {
-        // The card is the host's: the game sees nothing; only its close button acts.
+        // The card is the host's: the game sees nothing; only its close button
+        // acts. A press the game had when the card came up ends cancelled.
         if (down && engine::Rect(kCardClose).containsPoint(design)) closeCard();
-        return;
+        if (down || !fingerDown_) return;
+        phase = shell::TouchPhase::Cancel;
     }
     if (down && background_) return;
     fingerDown_ = phase == shell::TouchPhase::Down || phase == shell::TouchPhase::Move;
