@@ -167,6 +167,7 @@ void ParentalGate::onTap(Vec2 world) {
             return;
         }
         if (++entered_ == kDigits) {
+            answered_ = true;
             Trace::instance().record("gate", {TraceField::str("state", "passed"), TraceField::str("url", url_)});
             const std::string url = url_;
             finish();
@@ -181,6 +182,7 @@ void ParentalGate::onTap(Vec2 world) {
 }
 
 void ParentalGate::cancel(const char* why) {
+    answered_ = true;
     Trace::instance().record("gate", {TraceField::str("state", "cancelled"), TraceField::str("why", why)});
     finish();
 }
@@ -192,6 +194,12 @@ void ParentalGate::finish() {
 }
 
 void ParentalGate::onExit() {
+    // Gone with its scene (a scene's own timer moved on): nothing was opened.
+    // Only noted: the parent is mid-exit and keeps its children as they are.
+    if (!answered_) {
+        answered_ = true;
+        Trace::instance().record("gate", {TraceField::str("state", "cancelled"), TraceField::str("why", "left")});
+    }
     auto& events = Director::instance().getEventDispatcher();
     if (touches_) events.removeEventListener(touches_.get());
     if (keys_) events.removeEventListener(keys_.get());

@@ -10,7 +10,8 @@
 // back key reach only the gate.
 //
 // Traced as "gate" events: state "shown" and "passed" (with the url),
-// "cancelled" (with why: close, wrong, outside, back, time).
+// "cancelled" (with why: close, wrong, outside, back, time, or left when its
+// scene goes first).
 #pragma once
 #include "engine/event.h"
 #include "engine/node.h"
@@ -52,6 +53,7 @@ private:
     std::array<engine::Node*, 10> buttons_{};
     std::array<int, kDigits> answer_{};
     int entered_ = 0;
+    bool answered_ = false;
     std::string url_;
     engine::RefPtr<engine::EventListener> touches_, keys_;   // fixed priority: removed on exit
 };

@@ -134,6 +134,19 @@ TEST_F(GateTest, EveryOtherEndOpensNothingAndGivesTheGameBack) {
     }
 }
 
+TEST_F(GateTest, AGateWhoseSceneGoesFirstOpensNothingAndLetsGo) {
+    GateSwitch on(true);
+    ParentalGate::openURL(kUrl);
+    ASSERT_NE(ParentalGate::current(), nullptr);
+    Director::instance().replaceScene(engine::Scene::create());   // a scene's own timer moving on
+    frames(2);
+    EXPECT_EQ(ParentalGate::current(), nullptr);
+    EXPECT_EQ(gateStates(), (std::vector<std::string>{"\"shown\"<absent>", "\"cancelled\"\"left\""}));
+    EXPECT_TRUE(urls().empty());
+    ParentalGate::openURL(kUrl);      // asks anew on the new scene
+    EXPECT_NE(ParentalGate::current(), nullptr);
+}
+
 TEST_F(GateTest, TenThousandRandomTapsNeverPass) {
     GateSwitch on(true);
     std::mt19937 child(2026);
