@@ -80,8 +80,12 @@ std::string usage(const char* program) {
 bool parseOptions(int argc, char** argv, RunOptions& out, std::string& error) {
     for (int i = 1; i < argc; ++i) {
         std::string opt = argv[i];
-        if (opt == "--render" || opt == "--parental-gate") {
-            (opt == "--render" ? out.render : out.parentalGate) = true;
+        if (opt == "--render") {
+            out.render = true;
+            continue;
+        }
+        if (opt == "--parental-gate") {
+            out.parentalGate = true;
             continue;
         }
         if (i + 1 >= argc) {
