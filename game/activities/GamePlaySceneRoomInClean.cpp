@@ -113,11 +113,7 @@ std::vector<Stage> GamePlaySceneRoomInClean::stages() {
             [this] {
                 playEffect(kSelection, false);
                 playEffect("sounds/room-cleaning/speaking/floor-clean.mp3", false);
-                if (machineParticles) machineParticles->removeFromParentAndCleanup(true);
-                machineParticles = ParticleSystem::create("particles/machineRubingPartical.plist");
-                machineParticles->setPosition(30, 0);
-                cleaningMachine->addChild(machineParticles, -1);
-                machineParticles->stopSystem();
+                remakeParticles(machineParticles, cleaningMachine, "particles/machineRubingPartical.plist", {30, 0});
                 scaleUpDown(floorStains[0], 0.3f, 1.1f, 1.0f);
                 scaleUpDown(floorStains[1], 0.15f, 1.1f, 1.0f);   // twice as fast, as designed
                 scaleUpDown(floorStains[2], 0.3f, 1.1f, 1.0f);

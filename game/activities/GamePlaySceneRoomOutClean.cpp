@@ -21,18 +21,8 @@ const ActivityFrame kRoomOutside{
 };
 
 constexpr int kProps = 3;
-constexpr int kEyes = 2;   // behind the guests, who are drawn with holes for them
+constexpr int kEyes = 2;    // eye whites and lenses, under the guests
 const char* const kSelection = "sounds/selection.mp3";
-
-// A rubbing particle system on a tool, made afresh each time the tool is picked up.
-ParticleSystem* rubbingParticles(Sprite* tool, ParticleSystem* old, const char* file, Vec2 at) {
-    if (old) old->removeFromParentAndCleanup(true);
-    ParticleSystem* ps = ParticleSystem::create(file);
-    ps->setPosition(at);
-    tool->addChild(ps, -1);
-    ps->stopSystem();
-    return ps;
-}
 } // namespace
 
 const Vec2 GamePlaySceneRoomOutClean::kSweeperHome{200, 156};
@@ -102,8 +92,8 @@ std::vector<Stage> GamePlaySceneRoomOutClean::stages() {
                 sweeper->stopAllActions();
                 playEffect("sounds/outside-cleaning/speaking/spiders-clean.mp3", false);
                 hand->setVisible(true);
-                rubParticles = rubbingParticles(sweeper, rubParticles, "particles/spiderRubingPartical.plist",
-                                                {sweeper->getContentSize().width / 2, -10});
+                remakeParticles(rubParticles, sweeper, "particles/spiderRubingPartical.plist",
+                                {sweeper->getContentSize().width / 2, -10});
             },
         // The spiders keep the opacity they reached.
         .released =
@@ -140,8 +130,7 @@ std::vector<Stage> GamePlaySceneRoomOutClean::stages() {
                 playEffect("sounds/outside-cleaning/speaking/door-colour.mp3", false);
                 hand->setVisible(true);
                 const Size s = brush->getContentSize();
-                paintParticles = rubbingParticles(brush, paintParticles, "particles/paintRubingPartical.plist",
-                                                  {s.width / 2, s.height - 20});
+                remakeParticles(paintParticles, brush, "particles/paintRubingPartical.plist", {s.width / 2, s.height - 20});
             },
         // Unlike the sweeper's, the hint hand stays as it was.
         .released =
