@@ -373,6 +373,14 @@ bool ActivityScene::rub(Node* tool, Node* target) {
 
 bool ActivityScene::isClean(const Node* target) { return target->getOpacity() < 30; }
 
+void ActivityScene::remakeParticles(ParticleSystem*& ps, Node* tool, const char* file, Vec2 at) {
+    if (ps) ps->removeFromParentAndCleanup(true);
+    ps = ParticleSystem::create(file);
+    ps->setPosition(at);
+    tool->addChild(ps, -1);
+    ps->stopSystem();
+}
+
 Sprite* ActivityScene::replaceSlot(int i, const char* image, Vec2 pos, int z) {
     Sprite*& slot = toolSlots.at(static_cast<size_t>(i));
     if (slot) slot->removeFromParentAndCleanup(true);

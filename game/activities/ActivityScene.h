@@ -132,6 +132,9 @@ protected:
     static bool rub(engine::Node* tool, engine::Node* target);
     // A rubbed target counts as clean below opacity 30.
     static bool isClean(const engine::Node* target);
+    // Puts a fresh, stopped particle system of `file` on `tool` at `at`, z -1,
+    // in place of the one `ps` held (rubbing effects restart from nothing at each pick-up).
+    static void remakeParticles(engine::ParticleSystem*& ps, engine::Node* tool, const char* file, engine::Vec2 at);
     // Replaces tool slot `i` by a new sprite of `image` at `pos`, z.
     engine::Sprite* replaceSlot(int i, const char* image, engine::Vec2 pos, int z);
     // A touch on a node that shows: a non-empty bounding box containing p.

@@ -1,5 +1,6 @@
 #include "game/app/SceneList.h"
 #include "game/activities/GamePlayScenePassport.h"
+#include "game/activities/GamePlaySceneRoomInClean.h"
 #include "game/activities/GamePlaySceneRoomOutClean.h"
 #include "game/frontend/GamePlaySceneSelect.h"
 #include "game/frontend/MainMenu.h"
@@ -18,6 +19,7 @@ void addScenes() {
     route::add(route::kHub, &GamePlaySceneSelect::createScene);
     route::add(route::kReception, &GamePlayScenePassport::createScene);
     route::add(route::kRoomOutside, &GamePlaySceneRoomOutClean::createScene);
+    route::add(route::kRoomInside, &GamePlaySceneRoomInClean::createScene);
     route::add("ExitDialogRoom", &ExitDialogRoom::createScene);
 }
 
