@@ -1,6 +1,8 @@
 #include "game/app/SceneList.h"
+#include "game/activities/GamePlaySceneDress.h"
 #include "game/activities/GamePlayScenePassport.h"
 #include "game/activities/GamePlaySceneRoomOutClean.h"
+#include "game/activities/GamePlaySceneSnapShot.h"
 #include "game/frontend/GamePlaySceneSelect.h"
 #include "game/frontend/MainMenu.h"
 #include "game/frontend/Policy.h"
@@ -18,6 +20,8 @@ void addScenes() {
     route::add(route::kHub, &GamePlaySceneSelect::createScene);
     route::add(route::kReception, &GamePlayScenePassport::createScene);
     route::add(route::kRoomOutside, &GamePlaySceneRoomOutClean::createScene);
+    route::add(route::kDecoration, &GamePlaySceneDress::createScene);
+    route::add(route::kPhoto, &GamePlaySceneSnapShot::createScene);
     route::add("ExitDialogRoom", &ExitDialogRoom::createScene);
 }
 
