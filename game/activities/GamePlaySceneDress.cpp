@@ -323,7 +323,8 @@ void GamePlaySceneDress::forwardButtonTapped() {
     // The capture shows the whole design area, not the banner's squash.
     setScaleY(1.0f);
     captureScreen(kPhotoFile, [self = WeakRef<GamePlaySceneDress>(this)](bool ok, const std::string& path) {
-        if (GamePlaySceneDress* s = self.lock()) s->onScreenShot(ok, path);
+        // Gone, or off the stage already: the picture has nowhere to lead.
+        if (GamePlaySceneDress* s = self.lock(); s && s->isRunning()) s->onScreenShot(ok, path);
     });
     cameraButton->setEnabled(false);
     previousButton->setEnabled(false);

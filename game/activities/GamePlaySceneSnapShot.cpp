@@ -68,7 +68,7 @@ void GamePlaySceneSnapShot::eventHandler(Ref* sender) {
     fittedScaleY = getScaleY();
     setScaleY(1.0f);
     captureScreen(kPhotoFile, [self = WeakRef<GamePlaySceneSnapShot>(this)](bool ok, const std::string& path) {
-        if (GamePlaySceneSnapShot* s = self.lock()) s->onScreenShot(ok, path);
+        if (GamePlaySceneSnapShot* s = self.lock(); s && s->isRunning()) s->onScreenShot(ok, path);
     });
 }
 
