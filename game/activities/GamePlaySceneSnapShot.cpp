@@ -11,6 +11,7 @@
 #include "game/promotion/exitMenu.h"
 #include "game/shell/Keys.h"
 #include "game/shell/Route.h"
+#include <filesystem>
 
 using namespace engine;
 
@@ -36,12 +37,14 @@ bool GamePlaySceneSnapShot::init() {
 
     // A picture of an earlier visit may still sit unused in the cache under the same name.
     TextureCache::instance().removeUnusedTextures();
-    photoSprite = Sprite::create(Files::instance().writablePath() + kPhotoFile);
+    // Absolute: a relative writable directory (a driver option) would be looked up among the assets.
+    const std::string picture = std::filesystem::absolute(Files::instance().writablePath() + kPhotoFile).string();
+    photoSprite = Sprite::create(picture);
     photoSprite->setAnchorPoint({0, 0});
     photoSprite->setPosition(0, 0);
     const Size px = Director::instance().getWinSizeInPixels();
-    const Size picture = photoSprite->getContentSize();
-    if (picture.width > 0 && picture.height > 0) photoSprite->setScale(px.width / picture.width, px.height / picture.height);
+    const Size size = photoSprite->getContentSize();
+    if (size.width > 0 && size.height > 0) photoSprite->setScale(px.width / size.width, px.height / size.height);
     addChild(photoSprite, 0);
 
     TextureCache::instance().removeUnusedTextures();
