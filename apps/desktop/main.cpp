@@ -2,14 +2,17 @@
 // one finger, Esc and Backspace are the back key. It also plays the Java
 // host's part: a grey banner strip while "showAd" is in force, a banner
 // height report after "loadAdMobBanner", and a full-window interstitial card
-// after "loadAdMobInterstitial" that a click closes.
+// after "loadAdMobInterstitial" that a click closes, and the photo gallery
+// for "savePhoto" (`--gallery DIR`, default the pictures folder's "Hotel").
 #include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/event.h"
+#include "engine/files.h"
 #include "engine/renderer.h"
 #include "engine/trace.h"
 #include "game/app/GameRunner.h"
 #include "host/bridge.h"
+#include "host/gallery.h"
 #include <SDL.h>
 #include <jansson.h>
 #include <algorithm>
@@ -25,6 +28,7 @@ struct DesktopHost {
     bool bannerShown = false;
     int bannerPx = 0;           // height reported to the game
     bool cardShown = false;
+    std::string galleryDir;
     struct Answer { double due; std::string text; };
     std::deque<Answer> owed;
 
@@ -48,6 +52,8 @@ struct DesktopHost {
             bannerPx = windowH * 100 / 640;
             owed.push_back({now + 1.0, envelope("returnFromBanner", "{\"bundleid\":\"" + std::to_string(bannerPx) + "\"}")});
         } else if (n == "loadAdMobInterstitial") cardShown = true;
+        else if (n == "savePhoto")
+            host::gallery::save(engine::Files::instance().writablePath() + host::gallery::kPhotoFile, galleryDir);
     }
 
     // Answers are delivered from the main loop, never from inside a send.
@@ -108,6 +114,7 @@ std::unique_ptr<engine::AudioBackend> desktopAudio() {
 } // namespace
 
 int main(int argc, char** argv) {
+    const std::string gallery = host::gallery::takeOption(argc, argv);
     shell::RunOptions opts;
     opts.trace = "none";
     opts.render = true;
@@ -134,6 +141,7 @@ int main(int argc, char** argv) {
 
     DesktopHost stand_in;
     stand_in.windowH = h;
+    stand_in.galleryDir = gallery;
     host::setOutbound([&](const std::string& text) { stand_in.onMessage(text); });
 
     shell::GameRunner runner(opts);
