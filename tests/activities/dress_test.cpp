@@ -243,6 +243,20 @@ TEST_F(Decoration, TheFirstOfTheFourLeavingButtonsIsTheOnlyOne) {
     }
 }
 
+TEST_F(Decoration, BackTowardAPoolNotBuiltYetLeavesEverythingWorking) {
+    if (route::has(route::kSwimmingPool)) GTEST_SKIP() << "the pool is built";
+    menuLive();
+    const size_t before = heard().size();
+    press(kBack);
+    frames(30);
+    EXPECT_EQ(heard().size(), before);
+    EXPECT_FALSE(engine::Director::instance().isInTransition());
+    EXPECT_TRUE(scene->previousButton->isEnabled());
+    press(kRefresh);
+    runUntil(now() + 0.3);
+    EXPECT_EQ(countEvents("\"ev\":\"scene\",\"name\":\"GamePlaySceneSelect\""), 1u);
+}
+
 TEST_F(Decoration, HomeSwitchesAfterAQuarterSecondWithAHalfSecondFade) {
     menuLive();
     const double pressed = now();
