@@ -4,7 +4,6 @@
 #include "engine/layout.h"
 #include "engine/menu.h"
 #include "engine/particle.h"
-#include "engine/random.h"
 #include "engine/sprite.h"
 #include "engine/texture.h"
 #include "engine/trace.h"
@@ -13,14 +12,12 @@
 #include "game/promotion/exitMenu.h"
 #include "game/shell/Route.h"
 #include <algorithm>
-#include <cstdio>
 
 using namespace engine;
 
 namespace {
 constexpr float kLeaveFade = 0.5f;
 constexpr int kPopupTag = 0x1E7E1;
-
 } // namespace
 
 ActivityScene::~ActivityScene() = default;
