@@ -1,11 +1,13 @@
 #include "apps/desktop/DesktopSession.h"
 #include "engine/audio.h"
 #include "engine/director.h"
+#include "engine/files.h"
 #include "engine/label.h"
 #include "engine/renderer.h"
 #include "engine/sprite.h"
 #include "game/shell/Music.h"
 #include "host/bridge.h"
+#include "host/gallery.h"
 #include <jansson.h>
 #include <algorithm>
 #include <cmath>
@@ -64,7 +66,7 @@ std::unique_ptr<engine::AudioBackend> desktopAudio(bool wanted) {
 } // namespace
 
 std::string desktopUsage(const char* program) {
-    return shell::usage(program) + "  desktop: [--record FILE] [--fullscreen]\n";
+    return shell::usage(program) + "  desktop: [--record FILE] [--fullscreen] [--gallery DIR]\n";
 }
 
 bool parseDesktopOptions(int argc, char** argv, DesktopOptions& out, std::string& error) {
@@ -78,6 +80,12 @@ bool parseDesktopOptions(int argc, char** argv, DesktopOptions& out, std::string
                 return false;
             }
             out.record = argv[++i];
+        } else if (opt == "--gallery") {
+            if (i + 1 >= argc) {
+                error = "missing value for --gallery";
+                return false;
+            }
+            out.gallery = argv[++i];
         } else rest.push_back(argv[i]);
     }
     out.run.trace = "none";
@@ -209,6 +217,9 @@ void DesktopSession::onHostMessage(const std::string& text) {
         bannerPx_ = fh_ * 100 / 640;
         owed_.push_back({now + 1.0, envelope("returnFromBanner", "{\"bundleid\":\"" + std::to_string(bannerPx_) + "\"}")});
     } else if (n == "loadAdMobInterstitial") cardShown_ = true;
+    else if (n == "savePhoto")
+        host::gallery::save(engine::Files::instance().writablePath() + host::gallery::kPhotoFile,
+                            opts_.gallery.empty() ? host::gallery::defaultDir() : opts_.gallery);
 }
 
 // Answers reach the game from the main loop, never from inside a send, and go

@@ -4,7 +4,8 @@
 // or minimising is going to the background. It also plays the Java host's
 // part: a grey banner strip while "showAd" is in force, a banner height report
 // after "loadAdMobBanner", and a labelled stand-in interstitial card after
-// "loadAdMobInterstitial" that its close button (or the back key) closes.
+// "loadAdMobInterstitial" that its close button (or the back key) closes,
+// and the photo gallery for "savePhoto".
 //
 // Time moves in whole 1/60 s frames, and every input is applied between
 // frames in design points, the way the headless driver applies script lines:
@@ -24,10 +25,11 @@ struct DesktopOptions {
     shell::RunOptions run;
     std::string record;        // a driver script of the session; empty: none
     bool fullscreen = false;
+    std::string gallery;       // where "savePhoto" copies the photo; empty: the pictures folder's "Hotel"
     bool sound = true;         // the SDL audio device when built; false: sound is only recorded
 };
 
-// The desktop's own options (--record FILE, --fullscreen), the rest as the driver's.
+// The desktop's own options (--record FILE, --fullscreen, --gallery DIR), the rest as the driver's.
 bool parseDesktopOptions(int argc, char** argv, DesktopOptions& out, std::string& error);
 std::string desktopUsage(const char* program);
 

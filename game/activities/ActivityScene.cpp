@@ -4,27 +4,20 @@
 #include "engine/layout.h"
 #include "engine/menu.h"
 #include "engine/particle.h"
-#include "engine/random.h"
 #include "engine/sprite.h"
 #include "engine/texture.h"
 #include "engine/trace.h"
 #include "game/activities/Coins.h"
+#include "game/activities/Expressions.h"
 #include "game/promotion/exitMenu.h"
 #include "game/shell/Route.h"
 #include <algorithm>
-#include <cstdio>
 
 using namespace engine;
 
 namespace {
 constexpr float kLeaveFade = 0.5f;
 constexpr int kPopupTag = 0x1E7E1;
-
-void playRandom(Music& audio, const char* format, int count) {
-    char path[96];
-    std::snprintf(path, sizeof path, format, static_cast<int>(rng().next() % static_cast<uint32_t>(count)));
-    audio.playEffect(path, false);
-}
 } // namespace
 
 ActivityScene::~ActivityScene() = default;
@@ -327,12 +320,7 @@ void ActivityScene::stageDone() {
 }
 
 void ActivityScene::startExpressionLoop() {
-    runAction(act::repeatForever(act::sequence({
-        act::delay(10),
-        then([this] { playRandom(*this, "sounds/expressions-sound/girl/%i.mp3", 10); }),
-        act::delay(5),
-        then([this] { playRandom(*this, "sounds/expressions-sound/boy/%i.mp3", 4); }),
-    })));
+    runAction(expressionLoop(this));
 }
 
 void ActivityScene::showHand(Vec2 at) {
