@@ -1,5 +1,6 @@
 #include "game/app/SceneList.h"
 #include "game/activities/GamePlayScenePassport.h"
+#include "game/activities/GamePlaySceneDiningClean.h"
 #include "game/activities/GamePlaySceneRoomOutClean.h"
 #include "game/activities/GamePlaySceneWashRoom.h"
 #include "game/frontend/GamePlaySceneSelect.h"
@@ -20,6 +21,7 @@ void addScenes() {
     route::add(route::kReception, &GamePlayScenePassport::createScene);
     route::add(route::kRoomOutside, &GamePlaySceneRoomOutClean::createScene);
     route::add(route::kWashRoom, &GamePlaySceneWashRoom::createScene);
+    route::add(route::kDiningHall, &GamePlaySceneDiningClean::createScene);
     route::add("ExitDialogRoom", &ExitDialogRoom::createScene);
 }
 
