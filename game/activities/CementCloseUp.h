@@ -8,6 +8,7 @@
 //
 // A scene gives what differs as a definition (art, sounds, where the cues
 // fall, its own extra at the spread and at the close); the layout is shared.
+// Hold it as a member of the scene: its stages point back into it.
 #pragma once
 #include "engine/types.h"
 #include "game/activities/Stage.h"
