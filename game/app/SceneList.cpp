@@ -1,6 +1,7 @@
 #include "game/app/SceneList.h"
 #include "game/activities/GamePlayScenePassport.h"
 #include "game/activities/GamePlaySceneRoomOutClean.h"
+#include "game/activities/GamePlaySceneSwimmingPool.h"
 #include "game/frontend/GamePlaySceneSelect.h"
 #include "game/frontend/MainMenu.h"
 #include "game/frontend/Policy.h"
@@ -18,6 +19,7 @@ void addScenes() {
     route::add(route::kHub, &GamePlaySceneSelect::createScene);
     route::add(route::kReception, &GamePlayScenePassport::createScene);
     route::add(route::kRoomOutside, &GamePlaySceneRoomOutClean::createScene);
+    route::add(route::kSwimmingPool, &GamePlaySceneSwimmingPool::createScene);
     route::add("ExitDialogRoom", &ExitDialogRoom::createScene);
 }
 
