@@ -143,6 +143,9 @@ protected:
     std::vector<engine::Sprite*> toolSlots;
     std::vector<engine::Sprite*> toolSlotBacks;
 
+    // Shared close-up sets build their stages from the helpers above.
+    friend class CementCloseUp;
+
 private:
     enum class StageState : uint8_t { Waiting, Open, Running, Done };
     engine::Vec2 toLayer(engine::Touch* t) const;
