@@ -84,8 +84,20 @@ void GamePlaySceneSwimmingPool::buildProps() {
     pipe = addSprite("swinmingPool/pipe.png", {282, 65.5f}, 1);
     pipe->setVisible(false);
 
-    closeUpBack = addSprite("washRoom/floor/bg.png", {480, 320}, 4);
-    table = addSprite("washRoom/floor/table.png", {483, 100}, 4);
+    wall.build(*this, {
+        .floor = "swinmingPool/wall/floor2.png",
+        .crack = "swinmingPool/wall/floor.png",
+        .pourSound = "sounds/pool-cleaning/pouring-liquid.mp3",
+        .mixSound = "sounds/dining-cleaning/rub-table.mp3",
+        .mixLoops = true,
+        .spreadSound = "sounds/dining-cleaning/rub-table.mp3",
+        .cementShowsAtOpen = true,
+        .cueWhenPoured = true,
+        .spreading = [this] { brokenWall->setVisible(false); },
+        .closed = [this] { stageDone(); },
+    });
+    closeUpBack = wall.closeUpBack;
+    table = wall.table;
 
     brokenUmbrella = addSprite("swinmingPool/swiing/unambrela/break.png", {460.5f, 343}, 5);
     umbrellaButtonPlate = addSprite("swinmingPool/chair/back.png", {480, 106}, 5);
@@ -97,13 +109,14 @@ void GamePlaySceneSwimmingPool::buildProps() {
     chairHammerButton = addSprite("swinmingPool/chair/hammerBtn.png", {613, 58}, 5);
     glue = addSprite("swinmingPool/swiing/chair/glue.png", {420, 263.5f}, 5);
     glueTube = addSprite("swinmingPool/swiing/chair/glue-tube.png", {496, 322}, 5);
-    for (Sprite* s : {closeUpBack, table, brokenUmbrella, umbrellaButtonPlate, umbrellaHammerButton, brokenChair,
+    for (Sprite* s : {brokenUmbrella, umbrellaButtonPlate, umbrellaHammerButton, brokenChair,
                       glueButtonPlate, glueButton, chairButtonPlate, chairHammerButton, glue, glueTube})
         s->setScale(0);
 }
 
 std::vector<Stage> GamePlaySceneSwimmingPool::stages() {
     std::vector<Stage> list = {fill(), sponge(), wallTool()};
+    for (Stage& s : wall.stages()) list.push_back(std::move(s));
     for (Stage s : {sunshade(), sunshadeHammer(), chair(), glueing(), chairHammer()}) list.push_back(std::move(s));
     list.push_back(throwBall("ball1", 0));
     list.push_back(throwBall("ball2", 1));
@@ -247,11 +260,11 @@ Stage GamePlaySceneSwimmingPool::wallTool() {
                 // A drag begun off the slot still carries the pulse its last lift started.
                 toolSlots[2]->stopAllActions();
                 hand->setVisible(false);
-                scaleSet({closeUpBack, table}, 1, 0.25f);
             },
+        // The cement in the bowl shows at once.
         .steps =
             [this] {
-                return act::sequence({act::delay(0.25f), then([this] { toolSlots[2]->setPosition(kSlotHome[2]); })});
+                return act::sequence({wall.openSteps(), then([this] { toolSlots[2]->setPosition(kSlotHome[2]); })});
             },
     };
 }

@@ -4,6 +4,7 @@
 // boy catches the ball three times.
 #pragma once
 #include "game/activities/ActivityScene.h"
+#include "game/activities/CementCloseUp.h"
 #include "game/shell/SceneFactory.h"
 
 class GamePlaySceneSwimmingPool : public ActivityScene {
@@ -19,8 +20,9 @@ public:
     engine::Sprite* brokenWall = nullptr;
     engine::Sprite* spilledWater = nullptr;
     engine::Sprite* pipe = nullptr;
-    engine::Sprite* closeUpBack = nullptr;   // shared by the three close-ups, with `table`
-    engine::Sprite* table = nullptr;
+    CementCloseUp wall;                        // the wall close-up
+    engine::Sprite* closeUpBack = nullptr;     // the wall's, shared by the sunshade's and the chair's
+    engine::Sprite* table = nullptr;           // likewise
     engine::Sprite* brokenUmbrella = nullptr;
     engine::Sprite* umbrellaButtonPlate = nullptr;
     engine::Sprite* umbrellaHammerButton = nullptr;   // removed once tapped
