@@ -1,15 +1,10 @@
 // The committed pool script, run by the real headless driver in a scratch
 // directory: it plays from the empty pool to the popup, each stage's sounds
 // fall at their virtual times, the popup pays and the four pictures come out.
+#include "driver_script.h"
 #include <gtest/gtest.h>
 #include <jansson.h>
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <string>
-#include <sys/wait.h>
-#include <vector>
 
 #ifdef HOTEL_DRIVER
 namespace {
@@ -20,31 +15,24 @@ struct Effect {
 } // namespace
 
 TEST(PoolScript, PlaysFromTheEmptyPoolToThePopupWithEachStagesSoundsOnTime) {
-    namespace fs = std::filesystem;
-    char tmpl[] = "/tmp/hotel-pool-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    const fs::path dir = tmpl;
-    fs::create_directory(dir / "docs");
-    const std::string cmd = "cd " + dir.string() + " && " + HOTEL_DRIVER + " --start GamePlaySceneSwimmingPool --script " +
-                            HOTEL_SOURCE_DIR + "/tests/activities/scripts/pool.script --trace trace.jsonl 2>/dev/null";
-    const int rc = std::system(cmd.c_str());
-    ASSERT_TRUE(WIFEXITED(rc));
-    EXPECT_EQ(WEXITSTATUS(rc), 0) << "a script line was not understood";
+    const DriverRun run = runDriverScript("GamePlaySceneSwimmingPool", "pool.script");
+    ASSERT_FALSE(run.dir.empty());
+    EXPECT_EQ(run.status, 0) << "a script line was not understood";
     for (const char* png : {"pool-empty.png", "pool-wall.png", "pool-sunshade.png", "pool-complete.png"})
-        EXPECT_GT(fs::file_size(dir / "docs" / png), 1000u) << png;
+        EXPECT_GT(std::filesystem::file_size(run.dir / "docs" / png), 1000u) << png;
 
     std::vector<Effect> effects;
-    std::string all;
-    std::ifstream in(dir / "trace.jsonl");
-    for (std::string line; std::getline(in, line);) {
-        all += line + "\n";
+    bool paid = false, failedCapture = false;
+    for (const std::string& line : run.trace) {
+        paid |= line.find(R"("key":"totalCoins","type":"int","value":30)") != std::string::npos;
+        failedCapture |= line.find(R"("ok":false)") != std::string::npos;
         if (line.find("\"ev\":\"effect\"") == std::string::npos) continue;
         json_t* root = json_loads(line.c_str(), 0, nullptr);
         effects.push_back({json_number_value(json_object_get(root, "t")), json_string_value(json_object_get(root, "path"))});
         json_decref(root);
     }
-    EXPECT_NE(all.find(R"("key":"totalCoins","type":"int","value":30)"), std::string::npos);
-    EXPECT_EQ(all.find(R"("ok":false)"), std::string::npos);
+    EXPECT_TRUE(paid) << "10 coins on the 20 at the start";
+    EXPECT_FALSE(failedCapture);
 
     // The script's times (a tap lasts one frame, a drag of N moves N + 1)
     // plus each stage's own offsets.
@@ -87,6 +75,9 @@ TEST(PoolScript, PlaysFromTheEmptyPoolToThePopupWithEachStagesSoundsOnTime) {
         for (const Effect& e : effects) found |= e.path == c.path && std::abs(e.t - c.t) < 1.5 / 60;
         EXPECT_TRUE(found) << c.path << " at " << c.t;
     }
-    fs::remove_all(dir);
+    bool wiped = false;   // during the 700-move drag, which ends at 25.5
+    for (const Effect& e : effects) wiped |= e.path == "sounds/completion.mp3" && e.t > 13.9 && e.t < 25.5;
+    EXPECT_TRUE(wiped) << "the spilled water is gone before the sponge is let go";
+    std::filesystem::remove_all(run.dir);
 }
 #endif
