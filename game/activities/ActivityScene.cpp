@@ -13,6 +13,7 @@
 #include "game/shell/Route.h"
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 using namespace engine;
 
@@ -375,10 +376,20 @@ bool ActivityScene::rub(Node* tool, Node* target) {
 bool ActivityScene::isClean(const Node* target) { return target->getOpacity() < 30; }
 
 Sprite* ActivityScene::replaceSlot(int i, const char* image, Vec2 pos, int z) {
-    Sprite*& slot = toolSlots.at(static_cast<size_t>(i));
-    if (slot) slot->removeFromParentAndCleanup(true);
-    slot = addSprite(image, pos, z);
-    return slot;
+    return replaceSprite(toolSlots.at(static_cast<size_t>(i)), image, pos, z);
+}
+
+Sprite* ActivityScene::replaceSprite(Sprite*& field, const char* image, Vec2 pos, int z) {
+    if (field) field->removeFromParentAndCleanup(true);
+    field = addSprite(image, pos, z);
+    return field;
+}
+
+void ActivityScene::addToolBar(const char* folder, std::initializer_list<Vec2> backs, std::initializer_list<Vec2> slots) {
+    const std::string dir = folder;
+    for (Vec2 p : backs) toolSlotBacks.push_back(addSprite((dir + "back.png").c_str(), p, 1));
+    int i = 0;
+    for (Vec2 p : slots) toolSlots.push_back(addSprite((dir + std::to_string(i++) + ".png").c_str(), p, 3));
 }
 
 bool ActivityScene::hit(const Node* node, Vec2 p) {

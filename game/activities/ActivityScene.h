@@ -136,6 +136,12 @@ protected:
     static bool isClean(const engine::Node* target);
     // Replaces tool slot `i` by a new sprite of `image` at `pos`, z.
     engine::Sprite* replaceSlot(int i, const char* image, engine::Vec2 pos, int z);
+    // The same for a prop held in a field: the old sprite leaves the scene.
+    engine::Sprite* replaceSprite(engine::Sprite*& field, const char* image, engine::Vec2 pos, int z);
+    // The tool bar: a plate "<folder>back.png" at z 1 at each of `backs`, then
+    // the slots "<folder>0.png", "<folder>1.png", ... at z 3 at `slots`.
+    void addToolBar(const char* folder, std::initializer_list<engine::Vec2> backs,
+                    std::initializer_list<engine::Vec2> slots);
     // A touch on a node that shows: a non-empty bounding box containing p.
     static bool hit(const engine::Node* node, engine::Vec2 p);
     static bool meets(const engine::Node* a, const engine::Node* b);

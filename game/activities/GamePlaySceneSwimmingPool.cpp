@@ -25,7 +25,6 @@ const char* const kNail = "sounds/pool-cleaning/nail.mp3";
 const char* const kWaterClean = "sounds/pool-cleaning/water-clean.mp3";
 const char* const kHammerImage = "swinmingPool/chair/hammer.png";
 
-const Vec2 kSlotBackAt[5] = {{907.5f, 548.5f}, {901.5f, 437.5f}, {904.5f, 328}, {906, 220}, {906, 110.5f}};
 const Vec2 kGirlInPool{613, 338.5f};
 const Vec2 kBoyInPool{762, 178};
 // Where each throw lands; the second lands half a point off the still ball shown there.
@@ -57,11 +56,8 @@ void GamePlaySceneSwimmingPool::buildUnderBackground() {
 }
 
 void GamePlaySceneSwimmingPool::buildProps() {
-    for (const Vec2& p : kSlotBackAt) toolSlotBacks.push_back(addSprite("swinmingPool/Button/back.png", p, 1));
-    for (int i = 0; i < 5; ++i) {
-        const std::string image = "swinmingPool/Button/" + std::to_string(i) + ".png";
-        toolSlots.push_back(addSprite(image.c_str(), kSlotHome[i], 3));
-    }
+    addToolBar("swinmingPool/Button/", {{907.5f, 548.5f}, {901.5f, 437.5f}, {904.5f, 328}, {906, 220}, {906, 110.5f}},
+               {kSlotHome[0], kSlotHome[1], kSlotHome[2], kSlotHome[3], kSlotHome[4]});
 
     // Out of sight until the pool is full.
     girl = addSprite("swinmingPool/swiing/girl-2.png", {612, 800}, 1);

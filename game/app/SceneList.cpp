@@ -1,7 +1,9 @@
 #include "game/app/SceneList.h"
 #include "game/activities/GamePlayScenePassport.h"
+#include "game/activities/GamePlaySceneDiningClean.h"
 #include "game/activities/GamePlaySceneRoomOutClean.h"
 #include "game/activities/GamePlaySceneSwimmingPool.h"
+#include "game/activities/GamePlaySceneWashRoom.h"
 #include "game/frontend/GamePlaySceneSelect.h"
 #include "game/frontend/MainMenu.h"
 #include "game/frontend/Policy.h"
@@ -19,6 +21,8 @@ void addScenes() {
     route::add(route::kHub, &GamePlaySceneSelect::createScene);
     route::add(route::kReception, &GamePlayScenePassport::createScene);
     route::add(route::kRoomOutside, &GamePlaySceneRoomOutClean::createScene);
+    route::add(route::kWashRoom, &GamePlaySceneWashRoom::createScene);
+    route::add(route::kDiningHall, &GamePlaySceneDiningClean::createScene);
     route::add(route::kSwimmingPool, &GamePlaySceneSwimmingPool::createScene);
     route::add("ExitDialogRoom", &ExitDialogRoom::createScene);
 }

@@ -89,7 +89,9 @@ void Animations::playAnimation(engine::Node* node, int count, const std::string&
     }
     anim->setDelayPerUnit(delay);
     anim->setLoops(1);
-    node->runAction(act::repeat(act::animate(anim), loops));
+    // A negative count is the largest repeat count there is: the flip-book never ends.
+    if (loops < 0) node->runAction(act::repeatForever(act::animate(anim)));
+    else node->runAction(act::repeat(act::animate(anim), loops));
 }
 
 void Animations::enableSceneTouch() { engine::Settings::instance().setBool(key::touchState, true); }
