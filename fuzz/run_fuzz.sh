@@ -14,7 +14,9 @@ mkdir -p "$corpus"
 extra=()
 if [ "$target" = envelope ]; then
   # The 1 MB seed is made here, not kept in the repository.
-  python3 -c "import sys; sys.stdout.write('{\"calling_method_name\":\"returnFromAD\",\"calling_method_params\":{\"s\":\"' + 'a' * 1048576 + '\"}}')" > "$corpus/huge_string"
+  { printf '{"calling_method_name":"returnFromAD","calling_method_params":{"s":"'
+    head -c 1048576 /dev/zero | tr '\0' a
+    printf '"}}'; } > "$corpus/huge_string"
   extra=(-dict=fuzz/envelope.dict)
 fi
 # The game's own diagnostics are expected on bad input; keep libFuzzer's output readable.

@@ -96,15 +96,6 @@ engine::KeyCode backKeyFor(SDL_Keycode k) {
     }
 }
 
-// The real audio device when the SDL backend is built; null records sound instead.
-std::unique_ptr<engine::AudioBackend> desktopAudio() {
-#ifdef HOTEL_HAVE_SDL_AUDIO
-    return engine::makeSdlAudio();
-#else
-    return nullptr;
-#endif
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -137,7 +128,7 @@ int main(int argc, char** argv) {
     host::setOutbound([&](const std::string& text) { stand_in.onMessage(text); });
 
     shell::GameRunner runner(opts);
-    std::unique_ptr<engine::AudioBackend> audio = desktopAudio();
+    std::unique_ptr<engine::AudioBackend> audio = engine::makeSdlAudio();
     if (!audio) std::fprintf(stderr, "no audio device: sound is only recorded\n");
     if (!runner.launch(error, std::move(audio))) {
         std::fprintf(stderr, "%s\n", error.c_str());
