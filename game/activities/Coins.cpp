@@ -31,11 +31,6 @@ int addCapped(int a, int b) {
 
 Coins* Coins::createCoins() { return shell::createLayer<Coins>(); }
 
-Coins::~Coins() {
-    SpriteFrameCache::instance().removeSpriteFrames();
-    TextureCache::instance().removeAllTextures();
-}
-
 Sprite* Coins::fromFolder(const std::string& file) { return Sprite::create(assetFolder + file); }
 
 bool Coins::init() {
@@ -144,9 +139,9 @@ void Coins::updateCoins(int n) {
         act::fadeIn(0.1f),
         act::ease(Ease::ElasticInOut, act::moveTo(coinFlightTime, basket->getPosition()), 1.5f),
         act::fadeOut(0.3f),
+        // The sheet stays cached for the next award; the scene switch purges it.
         act::callWhileAlive(this, [coin, sound](Coins* c) {
             c->stopEffect(sound);
-            SpriteFrameCache::instance().removeSpriteFrames();
             coin->stopAllActions();
         }),
     }));

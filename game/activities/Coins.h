@@ -1,7 +1,8 @@
 // The coin bucket: the player's total on a bar under a basket, a spinning
 // coin that flies into the basket when coins are awarded, and a score popup
 // with the total. The total lives in "totalCoins", the level in "currentLevel".
-// Every file is named relative to "coins/".
+// Every file is named relative to "coins/". Its sheets stay in the caches
+// until the scene switch purges them (the director, not this layer).
 #pragma once
 #include "engine/node.h"
 #include "game/shell/Music.h"
@@ -13,7 +14,6 @@ namespace engine { class Sprite; class Label; class ParticleSystem; }
 class Coins : public engine::Layer, public Music {
 public:
     static Coins* createCoins();   // autoreleased; null when creation fails
-    ~Coins() override;
     bool init() override;
 
     void setLevel(int n);
