@@ -23,6 +23,7 @@ public:
     void showScore();
 
     // The popup has three digit places; larger totals show as this.
+    static constexpr int kPlaces = 3, kDigits = 10;
     static constexpr int kMaxShownScore = 999;
     static constexpr float kTwoDigitShift = 30;
 
@@ -38,8 +39,8 @@ public:
     engine::Sprite* popup = nullptr;
     engine::Sprite* congratsText = nullptr;
     engine::Sprite* youEarnText = nullptr;
-    std::array<std::array<engine::Sprite*, 10>, 3> scoreDigits{};   // [place][digit]
-    std::array<engine::Vec2, 3> digitHome{};
+    std::array<std::array<engine::Sprite*, kDigits>, kPlaces> scoreDigits{};   // [place][digit]
+    std::array<engine::Vec2, kPlaces> digitHome{};
     engine::ParticleSystem* scoreParticles = nullptr;
     float popupHoldTime = 0;
     float coinFlightTime = 0;

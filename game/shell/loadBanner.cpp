@@ -10,6 +10,12 @@
 
 namespace {
 
+// The black band: a small black picture stretched over everything above the
+// design area's top edge, over every prop.
+constexpr float kDesignTop = 640;
+constexpr float kBandStretchX = 9.8f, kBandStretchY = 10;
+constexpr int kBandZ = 20;
+
 // Leading decimal digits, saturating; anything else gives 0.
 int leadingDigits(const char* s, const char* end) {
     long long n = 0;
@@ -108,9 +114,9 @@ void loadBanner::setScale() {
 void loadBanner::addTopBand() {
     engine::Sprite* band = engine::Sprite::create("black.png");
     band->setAnchorPoint({0, 0});
-    band->setScale(9.8f, 10);
-    band->setPosition(0, 640);
-    addChild(band, 20);
+    band->setScale(kBandStretchX, kBandStretchY);
+    band->setPosition(0, kDesignTop);
+    addChild(band, kBandZ);
 }
 
 void loadBanner::returnFromBanner(engine::Node*, const host::Params*) {}
