@@ -5,6 +5,7 @@
 #include "engine/renderer.h"
 #include "engine/scheduler.h"
 #include "engine/settings.h"
+#include "engine/sprite.h"
 #include "engine/trace.h"
 #include <algorithm>
 #include <cxxabi.h>
@@ -118,6 +119,17 @@ struct Director::Impl {
         outgoing.reset();
         exitScene(old.get());
         if (running) running->onEnterTransitionDidFinish();
+        old.reset();
+        dropEarlierScenesFromCaches();
+    }
+
+    // The scene switch's one purge of the texture and sprite-frame caches,
+    // once the outgoing scene has been let go: what nothing has asked for
+    // since the running scene was made belonged to earlier scenes.
+    void dropEarlierScenesFromCaches() {
+        if (!running) return;
+        TextureCache::instance().removeOlderThan(running->cacheGeneration());
+        SpriteFrameCache::instance().removeOlderThan(running->cacheGeneration());
     }
 };
 
@@ -190,6 +202,7 @@ void Director::replaceScene(Scene* s) {
         exitScene(old.get());
     }
     old.reset();
+    m.dropEarlierScenesFromCaches();
     s->onEnter();
     traceScene(s);
     s->onEnterTransitionDidFinish();

@@ -126,8 +126,22 @@ bool encodePng(const std::string& absPath, int w, int h, const uint8_t* straight
 
 // --- cache ------------------------------------------------------------------
 
+namespace {
+uint64_t& generationNow() {
+    static uint64_t g = 0;
+    return g;
+}
+} // namespace
+
+uint64_t cacheGeneration() { return generationNow(); }
+uint64_t openCacheGeneration() { return ++generationNow(); }
+
 struct TextureCache::Impl {
-    std::map<std::string, RefPtr<Texture>> byPath;
+    struct Entry {
+        RefPtr<Texture> tex;
+        uint64_t generation;   // when last added or asked for
+    };
+    std::map<std::string, Entry> byPath;
 };
 
 TextureCache::TextureCache() : impl_(new Impl) {}
@@ -144,7 +158,10 @@ Texture* TextureCache::addImage(const std::string& path) {
         return nullptr;
     }
     auto it = impl_->byPath.find(full);
-    if (it != impl_->byPath.end()) return it->second.get();
+    if (it != impl_->byPath.end()) {
+        it->second.generation = cacheGeneration();
+        return it->second.tex.get();
+    }
     auto bytes = Files::readFile(full);   // already resolved: no second search
     if (!bytes) {
         log("image: cannot load %s", path.c_str());
@@ -158,19 +175,25 @@ Texture* TextureCache::addImage(const std::string& path) {
     Texture* t = Texture::createFromPixels(w, h, std::move(px));
     if (!t) return nullptr;
     t->setPath(full);
-    impl_->byPath.emplace(full, t);
+    impl_->byPath.emplace(full, Impl::Entry{t, cacheGeneration()});
     return t;
 }
 
 Texture* TextureCache::getTextureForKey(const std::string& path) const {
     auto it = impl_->byPath.find(Files::instance().fullPathFor(path));
-    return it == impl_->byPath.end() ? nullptr : it->second.get();
+    if (it == impl_->byPath.end()) return nullptr;
+    it->second.generation = cacheGeneration();
+    return it->second.tex.get();
 }
 
 void TextureCache::removeAllTextures() { impl_->byPath.clear(); }
 
 void TextureCache::removeUnusedTextures() {
-    std::erase_if(impl_->byPath, [](const auto& kv) { return kv.second->referenceCount() == 1; });
+    std::erase_if(impl_->byPath, [](const auto& kv) { return kv.second.tex->referenceCount() == 1; });
+}
+
+void TextureCache::removeOlderThan(uint64_t generation) {
+    std::erase_if(impl_->byPath, [generation](const auto& kv) { return kv.second.generation < generation; });
 }
 
 size_t TextureCache::count() const { return impl_->byPath.size(); }
