@@ -78,6 +78,19 @@ protected:
         return n;
     }
 
+    // How often the trace shows `scene` entered.
+    static size_t entered(const std::string& scene) {
+        return countEvents("\"ev\":\"scene\",\"name\":\"" + scene + "\"");
+    }
+    // The fade running now, stepped to its end: its length (-1 when none runs or it never ends).
+    static double fadeLength(double limit = 3) {
+        auto& d = engine::Director::instance();
+        if (!d.isInTransition()) return -1;
+        const double from = now();
+        const double to = firstTime([&d] { return !d.isInTransition(); }, from + limit);
+        return to < 0 ? -1 : to - from;
+    }
+
     // First virtual time, stepping frames up to `limit`, at which `cond` holds; -1 if never.
     template <class F>
     static double firstTime(F cond, double limit) {

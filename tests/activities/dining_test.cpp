@@ -276,7 +276,7 @@ TEST_F(DiningHall, TapsDuringASequenceAndOnThePaletteOnlySparkle) {
     }
 }
 
-TEST_F(DiningHall, LeavingMidSequenceStopsItOrLogsWhileTheNeighbourIsMissing) {
+TEST_F(DiningHall, LeavingMidSequenceStopsItAndOpensTheNeighbourOnce) {
     const struct {
         const char* what;
         const char* running;
@@ -291,20 +291,18 @@ TEST_F(DiningHall, LeavingMidSequenceStopsItOrLogsWhileTheNeighbourIsMissing) {
         ASSERT_GE(passed, 0);
         runUntil(std::max(passed + 0.1, 6.2 + kFrameSlack));
         const size_t before = heard().size();
+        const size_t scenesBefore = countEvents("\"ev\":\"scene\"");
         engine::WeakRef<Scene> old(scene);
-        tap((c.next ? scene->nextButton : scene->backButton)->getPosition());
-        if (!route::has(to)) {
-            EXPECT_TRUE(logged(std::string("GamePlaySceneDiningClean: next leads to ") + to + ", not built yet"));
-            EXPECT_EQ(heard().size(), before) << "no leaving sound";
-            ASSERT_TRUE(playTo(scene, "colouring")) << "the scene plays on";
-            pass(scene, *scene->findStage("colouring"));
-            runUntil(now() + 3.4 + kFrameSlack);
-            EXPECT_EQ(settings().getInt(key::totalCoins, 0), 30);
-            continue;
-        }
-        EXPECT_EQ(countEvents(std::string("\"ev\":\"scene\",\"name\":\"") + to + "\""), 1u);
+        const Vec2 button = (c.next ? scene->nextButton : scene->backButton)->getPosition();
+        tap(button);
+        tap(button);
+        EXPECT_EQ(countEvents("\"ev\":\"scene\""), scenesBefore + 1) << "one scene change for both presses";
+        EXPECT_EQ(entered(to), 1u);
+        EXPECT_NEAR(fadeLength(), 0.5, kFrameSlack);
         runUntil(now() + 6);
         EXPECT_TRUE(old.expired());
+        ASSERT_FALSE(heardAfter(before).empty());
+        EXPECT_EQ(heardAfter(before).front().path, "sounds/selection.mp3");
         for (const Heard& h : heardAfter(before))
             EXPECT_FALSE(h.path.starts_with("sounds/dining-cleaning/") || h.path == "sounds/completion.mp3")
                 << h.path << " at " << h.t;
@@ -330,6 +328,6 @@ TEST_F(WashRoomAndDiningRoute, LeadsThroughTheWashroomAndTheHubOpensBoth) {
         hub->eventHandler(hub->nextButton);
         runUntil(now() + 1);
         const char* expected = room == 3 ? route::kWashRoom : route::kDiningHall;
-        EXPECT_EQ(countEvents(std::string("\"ev\":\"scene\",\"name\":\"") + expected + "\""), 1u);
+        EXPECT_EQ(entered(expected), 1u);
     }
 }

@@ -398,13 +398,23 @@ TEST_F(Pool, ThreeThrowsLeaveThreeStillBallsAndOnlyTheLastSpinsAgain) {
     EXPECT_EQ(settings().getInt(key::totalCoins, 0), 30);
 }
 
-TEST_F(Pool, DiningHallLeadsHereAndNextLogsUntilTheDecorationExists) {
+TEST_F(Pool, DiningHallLeadsHereAndNextOpensTheDecorationOnceWithItsFade) {
     EXPECT_STREQ(route::next(route::kDiningHall), route::kSwimmingPool);
     runUntil(6.2 + kFrameSlack);   // the loading overlay lets go of the menu
+    tap(kSlot[0]);                 // the water runs in when the pool is left
+    runUntil(now() + 1);
+    engine::WeakRef<Scene> old(scene);
+    const size_t before = heard().size();
+    const size_t scenesBefore = countEvents("\"ev\":\"scene\"");
     tap(scene->nextButton->getPosition());
-    if (!route::has(route::kDecoration)) {
-        EXPECT_TRUE(logged("GamePlaySceneSwimmingPool: next leads to GamePlaySceneDress, not built yet"));
-        tap(kSlot[0]);
-        EXPECT_FALSE(scene->isOpen("fill")) << "still playable";
-    }
+    tap(scene->nextButton->getPosition());
+    EXPECT_EQ(countEvents("\"ev\":\"scene\""), scenesBefore + 1) << "one scene change for both presses";
+    EXPECT_EQ(entered(route::kDecoration), 1u);
+    EXPECT_NEAR(fadeLength(), 0.5, kFrameSlack);
+    runUntil(now() + 8);
+    EXPECT_TRUE(old.expired());
+    ASSERT_FALSE(heardAfter(before).empty());
+    EXPECT_EQ(heardAfter(before).front().path, kSelection);
+    for (const Heard& h : heardAfter(before))
+        EXPECT_FALSE(h.path.starts_with("sounds/pool-cleaning/") || h.path == kDone) << h.path << " at " << h.t;
 }

@@ -7,6 +7,7 @@
 #include "engine/sprite.h"
 #include "game/activities/GamePlaySceneRoomInClean.h"
 #include "game/shell/Keys.h"
+#include "game/shell/Route.h"
 
 using engine::Vec2;
 using Scene = GamePlaySceneRoomInClean;
@@ -335,19 +336,9 @@ TEST_F(RoomInside, LeavingDuringTheSewingStopsItsLoop) {
         engine::MenuItem* button = c.next ? scene->nextButton : scene->backButton;
         tap(button->getPosition());
         tap(button->getPosition());
-        const bool washRoom = countEvents(R"("ev":"scene","name":"GamePlaySceneWashRoom")") == 1;
-        if (c.next && !washRoom) {
-            // Nothing to go to yet: said once per press, and the sewing goes on.
-            EXPECT_EQ(countEvents("\"ev\":\"scene\""), scenesBefore);
-            EXPECT_EQ(countEvents("GamePlaySceneWashRoom, not built yet"), 2u);
-            EXPECT_TRUE(scene->nextButton->isEnabled());
-            EXPECT_TRUE(firstTime([&] { return scene->isOpen("bedSheet"); }, left + 4) > 0);
-            continue;
-        }
-        EXPECT_EQ(countEvents("\"ev\":\"scene\""), scenesBefore + 1);
-        if (!c.next) {
-            EXPECT_EQ(countEvents(R"("ev":"scene","name":"GamePlaySceneRoomOutClean")"), 1u);
-        }
+        EXPECT_EQ(countEvents("\"ev\":\"scene\""), scenesBefore + 1) << "one scene change for both presses";
+        EXPECT_EQ(entered(c.next ? route::kWashRoom : route::kRoomOutside), 1u);
+        EXPECT_NEAR(fadeLength(), 0.5, kFrameSlack);
         runUntil(left + 0.5 + kFrameSlack);
         EXPECT_TRUE(old.expired());
         runUntil(left + 8);

@@ -294,16 +294,14 @@ TEST_F(WashRoom, LeavingDuringASequenceStopsItsSoundsForGood) {
         runUntil(std::max(passed + c.into, 6.2 + kFrameSlack));   // the loading overlay lets go of the menu
         engine::WeakRef<Scene> old(scene);
         const size_t before = heard().size();
-        tap((c.next ? scene->nextButton : scene->backButton)->getPosition());
-        if (!route::has(to)) {
-            // Not built yet: logged, and the scene plays on.
-            EXPECT_TRUE(logged(std::string("GamePlaySceneWashRoom: ") + (c.next ? "next" : "back") + " leads to " + to +
-                               ", not built yet"));
-            EXPECT_TRUE(playTo(scene, "wiper"));
-            continue;
-        }
-        EXPECT_EQ(countEvents(std::string("\"ev\":\"scene\",\"name\":\"") + to + "\""), 1u);
+        const size_t scenesBefore = countEvents("\"ev\":\"scene\"");
+        const Vec2 button = (c.next ? scene->nextButton : scene->backButton)->getPosition();
+        tap(button);
+        tap(button);
+        EXPECT_EQ(countEvents("\"ev\":\"scene\""), scenesBefore + 1) << "one scene change for both presses";
+        EXPECT_EQ(entered(to), 1u);
         EXPECT_NEAR(lastStopAll(), now(), 1e-3) << "the looping sound stops at the press";
+        EXPECT_NEAR(fadeLength(), 0.5, kFrameSlack);
         runUntil(now() + 12);
         EXPECT_TRUE(old.expired());
         for (const Heard& h : heardAfter(before))
