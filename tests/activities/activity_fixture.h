@@ -4,6 +4,7 @@
 #pragma once
 #include "engine/event.h"
 #include "engine/http.h"
+#include "game/activities/ActivityScene.h"
 #include "game/promotion/Promotion.h"
 #include "shell/shell_fixture.h"
 #include <jansson.h>
@@ -14,6 +15,12 @@ struct Heard {
     double t;
     std::string path;
     unsigned id;
+};
+
+// An effect heard `after` seconds after a gesture.
+struct Cue {
+    double after;
+    const char* path;
 };
 
 class ActivityTest : public ShellTest {
@@ -71,6 +78,26 @@ protected:
         for (size_t i = skip; i < all.size(); ++i)
             if (all[i].path.find("expressions-sound") == std::string::npos) out.push_back(all[i]);
         return out;
+    }
+    // How often `path` stands in `hs`.
+    static size_t count(const std::vector<Heard>& hs, const std::string& path) {
+        size_t n = 0;
+        for (const Heard& h : hs) n += h.path == path;
+        return n;
+    }
+    // What was heard after the first `before` effects, but the chatter: `cues`, each at `from` plus its offset.
+    static void expectHeard(size_t before, double from, const std::vector<Cue>& cues) {
+        const auto got = heardAfter(before);
+        ASSERT_EQ(got.size(), cues.size());
+        for (size_t k = 0; k < got.size(); ++k) {
+            EXPECT_EQ(got[k].path, cues[k].path);
+            EXPECT_NEAR(got[k].t, from + cues[k].after, kFrameSlack) << got[k].path;
+        }
+    }
+    static bool anyStageOpen(const ActivityScene* scene) {
+        for (const Stage& s : scene->stageList())
+            if (scene->isOpen(s.name)) return true;
+        return false;
     }
     static size_t countEvents(const std::string& needle) {
         size_t n = 0;

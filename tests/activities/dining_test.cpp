@@ -24,11 +24,6 @@ std::string imageOf(const engine::Sprite* s) {
     return at == std::string::npos ? path : path.substr(at + 7);
 }
 bool pulsing(const engine::Node* n) { return n->getActionByTag(Animations::kPulseTag) != nullptr; }
-size_t count(const std::vector<Heard>& hs, const std::string& path) {
-    size_t n = 0;
-    for (const Heard& h : hs) n += h.path == path;
-    return n;
-}
 } // namespace
 
 class DiningHall : public StagePlayTest {
@@ -38,11 +33,6 @@ protected:
         StagePlayTest::SetUp();
         settings().setInt(key::totalCoins, 20);
         scene = enter<Scene>(&Scene::createScene);
-    }
-    bool anyOpen() const {
-        for (const Stage& s : scene->stageList())
-            if (scene->isOpen(s.name)) return true;
-        return false;
     }
     // Picks the stage's tool and makes `moves` moves on the spot at `at`; the finger stays down.
     void pickAndMove(const char* stage, Vec2 at, int moves) {
@@ -95,7 +85,7 @@ TEST_F(DiningHall, PlaysThroughToTheColouredPictureThePopupAndTenCoins) {
     EXPECT_NEAR(got[got.size() - 3].t, coloured + 1, kFrameSlack);
     EXPECT_EQ(got.back().path, "coins/sounds/coins.mp3");
     EXPECT_EQ(settings().getInt(key::totalCoins, 0), 30);
-    EXPECT_FALSE(anyOpen());
+    EXPECT_FALSE(anyStageOpen(scene));
 }
 
 TEST_F(DiningHall, GuestsEyesFollowTheFingerAndGoHomeWhenItLifts) {
@@ -266,7 +256,7 @@ TEST_F(DiningHall, TapsDuringASequenceAndOnThePaletteOnlySparkle) {
         const size_t before = heard().size();
         tap(c.tap);
         EXPECT_EQ(heard().size(), before);
-        EXPECT_FALSE(anyOpen());
+        EXPECT_FALSE(anyStageOpen(scene));
         if (std::string_view(c.running) == "picture") {
             runUntil(passed + 0.25 + kFrameSlack);
             tap(centre(scene->palette));

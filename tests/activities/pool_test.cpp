@@ -34,11 +34,6 @@ const char* const kBallMoves = "sounds/pool-cleaning/ball-movement.mp3";
 
 enum class Gesture { Tap, DragToWall, Scrub };
 
-struct Cue {
-    double after;   // seconds after the gesture
-    const char* path;
-};
-
 struct Step {
     const char* stage;
     Gesture gesture;
@@ -101,12 +96,6 @@ const std::vector<Step>& steps() {
 // How long the child looks before acting on a stage that has just opened
 // (the close-up buttons grow in for 0.25 s).
 constexpr double kLook = 0.5;
-
-bool anyStageOpen(const Scene* s) {
-    for (const ::Stage& st : s->stageList())
-        if (s->isOpen(st.name)) return true;
-    return false;
-}
 
 std::vector<double> timesOfEvent(const std::string& needle) {
     std::vector<double> out;
@@ -198,12 +187,7 @@ TEST_F(Pool, PlaysThroughEveryStageWithItsVoicesAndTimes) {
         } else {
             runUntil(at + st.lasts + kFrameSlack);
         }
-        const auto got = heardAfter(before);
-        ASSERT_EQ(got.size(), st.cues.size());
-        for (size_t k = 0; k < got.size(); ++k) {
-            EXPECT_EQ(got[k].path, st.cues[k].path);
-            EXPECT_NEAR(got[k].t, at + st.cues[k].after, kFrameSlack) << got[k].path;
-        }
+        expectHeard(before, at, st.cues);
     }
     EXPECT_FALSE(anyStageOpen(scene));
     EXPECT_EQ(settings().getInt(key::totalCoins, 0), 30);

@@ -13,11 +13,6 @@ using engine::Vec2;
 using Scene = GamePlayScenePassport;
 
 namespace {
-struct Cue {
-    double after;   // seconds after the tap
-    const char* path;
-};
-
 struct Step {
     const char* what;
     Vec2 target;
@@ -65,12 +60,6 @@ const std::vector<Step>& stages() {
          kKey},
     };
     return s;
-}
-
-bool anyStageOpen(const Scene* s) {
-    for (const ::Stage& st : s->stageList())
-        if (s->isOpen(st.name)) return true;
-    return false;
 }
 } // namespace
 
@@ -128,12 +117,7 @@ TEST_F(Reception, PlaysThroughEveryStageWithItsVoicesAndTimes) {
         } else {
             runUntil(tapped + st.lasts + kFrameSlack);
         }
-        const auto got = heardAfter(before);
-        ASSERT_EQ(got.size(), st.cues.size());
-        for (size_t k = 0; k < got.size(); ++k) {
-            EXPECT_EQ(got[k].path, st.cues[k].path);
-            EXPECT_NEAR(got[k].t, tapped + st.cues[k].after, kFrameSlack) << got[k].path;
-        }
+        expectHeard(before, tapped, st.cues);
     }
 
     EXPECT_FALSE(anyStageOpen(scene));

@@ -20,11 +20,6 @@ const Vec2 kEmptyFloor{800, 300};
 const char* const kSelection = "sounds/selection.mp3";
 const char* const kCompletion = "sounds/completion.mp3";
 const char* const kCleaner = "sounds/room-cleaning/cleaner-sound.mp3";
-
-struct Cue {
-    double after;   // seconds after the tap
-    const char* path;
-};
 } // namespace
 
 class RoomInside : public ActivityTest {
@@ -47,9 +42,6 @@ protected:
         touch(&engine::EventDispatcher::touchBegan, from);
         for (int k = 0; k < moves; ++k) touch(&engine::EventDispatcher::touchMoved, at + Vec2(float(k % 2) * 2, 0));
         touch(&engine::EventDispatcher::touchEnded, at);
-    }
-    static size_t count(const std::vector<Heard>& h, const char* path) {
-        return static_cast<size_t>(std::count_if(h.begin(), h.end(), [&](const Heard& x) { return x.path == path; }));
     }
 
     void binAll() {
@@ -237,12 +229,7 @@ TEST_F(RoomInside, PillowNeedleAndSheetPlayTheirSequencesOnTime) {
                         kFrameSlack);
         else
             runUntil(tapped + st.lasts + kFrameSlack);
-        const auto got = heardAfter(before);
-        ASSERT_EQ(got.size(), st.cues.size());
-        for (size_t k = 0; k < got.size(); ++k) {
-            EXPECT_EQ(got[k].path, st.cues[k].path);
-            EXPECT_NEAR(got[k].t, tapped + st.cues[k].after, kFrameSlack) << got[k].path;
-        }
+        expectHeard(before, tapped, st.cues);
     }
     EXPECT_EQ(countEvents(R"("path":"sounds/room-cleaning/needle-with-thread.mp3","loop":true)"), 1u);
     EXPECT_NE(scene->tornPillow->getTexture()->path().find("roomInsideClean/pillow.png"), std::string::npos);

@@ -21,11 +21,6 @@ const char* const kSpiderVoice = "sounds/outside-cleaning/speaking/spiders-clean
 const char* const kSpiderSound = "sounds/outside-cleaning/spider-clean.mp3";
 const char* const kDoorVoice = "sounds/outside-cleaning/speaking/door-colour.mp3";
 const char* const kCompletion = "sounds/completion.mp3";
-
-struct Cue {
-    double after;   // seconds after the tap
-    const char* path;
-};
 } // namespace
 
 class RoomOutside : public ActivityTest {
@@ -43,9 +38,6 @@ protected:
         touch(&engine::EventDispatcher::touchBegan, pick);
         for (int k = 0; k < moves; ++k) touch(&engine::EventDispatcher::touchMoved, at + Vec2(float(k % 2) * 2, 0));
         touch(&engine::EventDispatcher::touchEnded, at);
-    }
-    static size_t count(const std::vector<Heard>& h, const char* path) {
-        return static_cast<size_t>(std::count_if(h.begin(), h.end(), [&](const Heard& x) { return x.path == path; }));
     }
 
     void cleanSpiders() { rubWith(kSweeper, kOverSpiders, 226); }
@@ -166,12 +158,7 @@ TEST_F(RoomOutside, TappedStagesPlayTheirSequencesOnTime) {
                         kFrameSlack);
         else
             runUntil(tapped + st.lasts + kFrameSlack);
-        const auto got = heardAfter(before);
-        ASSERT_EQ(got.size(), st.cues.size());
-        for (size_t k = 0; k < got.size(); ++k) {
-            EXPECT_EQ(got[k].path, st.cues[k].path);
-            EXPECT_NEAR(got[k].t, tapped + st.cues[k].after, kFrameSlack) << got[k].path;
-        }
+        expectHeard(before, tapped, st.cues);
     }
     EXPECT_EQ(countEvents(R"("path":"sounds/outside-cleaning/watering-plants.mp3","loop":true)"), 1u);
     EXPECT_FLOAT_EQ(scene->tree->getScale(), 1.0f);

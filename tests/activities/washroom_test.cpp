@@ -36,11 +36,6 @@ double lastStopAll() {
     }
     return t;
 }
-size_t count(const std::vector<Heard>& hs, const std::string& path) {
-    size_t n = 0;
-    for (const Heard& h : hs) n += h.path == path;
-    return n;
-}
 } // namespace
 
 class WashRoom : public StagePlayTest {
@@ -50,11 +45,6 @@ protected:
         StagePlayTest::SetUp();
         settings().setInt(key::totalCoins, 20);
         scene = enter<Scene>(&Scene::createScene);
-    }
-    bool anyOpen() const {
-        for (const Stage& s : scene->stageList())
-            if (scene->isOpen(s.name)) return true;
-        return false;
     }
 };
 
@@ -99,7 +89,7 @@ TEST_F(WashRoom, PlaysThroughToThePopupAndTenCoins) {
     EXPECT_NEAR(got[got.size() - 3].t, wiped + 5.5, kFrameSlack);
     EXPECT_EQ(got.back().path, "coins/sounds/coins.mp3");
     EXPECT_EQ(settings().getInt(key::totalCoins, 0), 30);
-    EXPECT_FALSE(anyOpen());
+    EXPECT_FALSE(anyStageOpen(scene));
 }
 
 namespace {
@@ -173,7 +163,7 @@ TEST_F(WashRoom, TapsDuringARunningSequenceOnlySparkle) {
         const size_t before = heard().size();
         tap(c.tap);
         EXPECT_EQ(heard().size(), before);
-        EXPECT_FALSE(anyOpen());
+        EXPECT_FALSE(anyStageOpen(scene));
         EXPECT_EQ(scene->touchSparkle->getPosition(), c.tap);
         if (c.next) {
             EXPECT_NEAR(firstTime([&] { return scene->isOpen(c.next); }, passed + 12),
