@@ -70,6 +70,20 @@ protected:
         touch(&engine::EventDispatcher::touchEnded, design);
     }
 
+    // Down at `from`, `moves` moves along the straight line to `to`, up there; all within this frame.
+    static void drag(engine::Vec2 from, engine::Vec2 to, int moves) {
+        touch(&engine::EventDispatcher::touchBegan, from);
+        for (int k = 1; k <= moves; ++k)
+            touch(&engine::EventDispatcher::touchMoved, from + (to - from) * (float(k) / float(moves)));
+        touch(&engine::EventDispatcher::touchEnded, to);
+    }
+    // Picks the tool up at `pick`, `moves` moves 2 points to and fro about `at`, up there; all within this frame.
+    static void rubWith(engine::Vec2 pick, engine::Vec2 at, int moves) {
+        touch(&engine::EventDispatcher::touchBegan, pick);
+        for (int k = 0; k < moves; ++k) touch(&engine::EventDispatcher::touchMoved, at + engine::Vec2(float(k % 2) * 2, 0));
+        touch(&engine::EventDispatcher::touchEnded, at);
+    }
+
     static double now() { return engine::Director::instance().getTotalTime(); }
 
     // Effects after the first `skip`, leaving out the guests' idle chatter.

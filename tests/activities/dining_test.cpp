@@ -211,7 +211,7 @@ TEST_F(DiningHall, ToolsLetGoEarlyGoBackPulsingAndTheTargetsKeepWhatTheyReached)
 
 TEST_F(DiningHall, HammerMendsTheChairOnlyWhenTappedAtTheCrack) {
     ASSERT_TRUE(playTo(scene, "hammer"));
-    drag(Scene::kSlot[2], {600, 150}, 5);   // the floor, not the crack
+    dragOverFrames(Scene::kSlot[2], {600, 150}, 5);   // the floor, not the crack
     EXPECT_TRUE(scene->isOpen("hammer"));
     const double dropped = pass(scene, *scene->findStage("hammer"));
     ASSERT_GE(dropped, 0);

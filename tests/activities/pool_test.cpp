@@ -130,18 +130,8 @@ protected:
     static void press(Vec2 p) { touch(&engine::EventDispatcher::touchBegan, p); }
     static void moveTo(Vec2 p) { touch(&engine::EventDispatcher::touchMoved, p); }
     static void lift(Vec2 p) { touch(&engine::EventDispatcher::touchEnded, p); }
-    // Moves within one frame count as well as moves a frame apart.
-    static void drag(Vec2 from, Vec2 to, int moves) {
-        press(from);
-        for (int k = 1; k <= moves; ++k) moveTo(from + (to - from) * (float(k) / float(moves)));
-        lift(to);
-    }
-    // Picks the sponge up and rubs on the spilled water, `moves` times.
-    static void scrub(int moves) {
-        press(kSlot[1]);
-        for (int k = 0; k < moves; ++k) moveTo(kSpilledWater + Vec2(float(k % 2) * 4, 0));
-        lift(kSpilledWater);
-    }
+    // Picks the sponge up and rubs on the spilled water, `moves` times (moves within one frame count as well).
+    static void scrub(int moves) { rubWith(kSlot[1], kSpilledWater, moves); }
 
     static void perform(const Step& st) {
         switch (st.gesture) {

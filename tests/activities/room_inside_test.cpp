@@ -32,22 +32,11 @@ protected:
         scene = enter<Scene>(&Scene::createScene);
     }
 
-    static void drag(Vec2 from, Vec2 to, int moves) {
-        touch(&engine::EventDispatcher::touchBegan, from);
-        for (int k = 1; k <= moves; ++k) touch(&engine::EventDispatcher::touchMoved, from + (to - from) * (float(k) / moves));
-        touch(&engine::EventDispatcher::touchEnded, to);
-    }
-    // A drag begun at `from` whose moves all stay around `at`.
-    static void scrub(Vec2 from, Vec2 at, int moves) {
-        touch(&engine::EventDispatcher::touchBegan, from);
-        for (int k = 0; k < moves; ++k) touch(&engine::EventDispatcher::touchMoved, at + Vec2(float(k % 2) * 2, 0));
-        touch(&engine::EventDispatcher::touchEnded, at);
-    }
 
     void binAll() {
         for (Vec2 p : kPiles) drag(p, kDustbin, 20);
     }
-    void cleanFloor() { scrub(kMachine, kOverStains, 226); }
+    void cleanFloor() { rubWith(kMachine, kOverStains, 226); }
     void openPillow() {
         tap(kPillow);
         runUntil(now() + 0.25 + kFrameSlack);
@@ -178,11 +167,11 @@ TEST_F(RoomInside, TheMachineScrubsAllThreeStainsAndParksBehindTheCloseUp) {
 
     // Still held: a drag begun on the floor moves it; the stains go on from where they were.
     before = heard().size();
-    scrub(kOverStains, kOverStains, 125);
+    rubWith(kOverStains, kOverStains, 125);
     EXPECT_TRUE(scene->isOpen("floor"));
     EXPECT_EQ(scene->floorStains[2]->getOpacity(), 30);
     EXPECT_EQ(count(heardAfter(before), kCleaner), 2u) << "the count starts again at the lift";
-    scrub(kOverStains, kOverStains, 1);
+    rubWith(kOverStains, kOverStains, 1);
     EXPECT_TRUE(scene->isDone("floor"));
     for (engine::Sprite* s : scene->floorStains) EXPECT_EQ(s->getOpacity(), 0);
     EXPECT_EQ(heard().back().path, kCompletion);

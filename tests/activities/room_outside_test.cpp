@@ -33,12 +33,6 @@ protected:
         scene = enter<Scene>(&Scene::createScene);
     }
 
-    // Picks the tool up at `pick`, then `moves` move events around `at`, then lifts there.
-    static void rubWith(Vec2 pick, Vec2 at, int moves) {
-        touch(&engine::EventDispatcher::touchBegan, pick);
-        for (int k = 0; k < moves; ++k) touch(&engine::EventDispatcher::touchMoved, at + Vec2(float(k % 2) * 2, 0));
-        touch(&engine::EventDispatcher::touchEnded, at);
-    }
 
     void cleanSpiders() { rubWith(kSweeper, kOverSpiders, 226); }
     void paintDoor() { rubWith(kBrush, kOverPatches, 226); }

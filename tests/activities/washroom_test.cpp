@@ -130,7 +130,7 @@ TEST_F(WashRoom, DropsThatMissPutTheToolBackAndKeepItHeld) {
         EXPECT_TRUE(pulsing(tool));
         EXPECT_EQ(scene->hand->isVisible(), c.handShown);
         EXPECT_TRUE(scene->isHeld(c.stage));
-        drag({480, 600}, centre(s.onto()), 3);
+        dragOverFrames({480, 600}, centre(s.onto()), 3);
         EXPECT_FALSE(scene->isOpen(c.stage)) << "dropped by a drag begun away from it";
     }
 }
