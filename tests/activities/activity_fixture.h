@@ -8,6 +8,7 @@
 #include "game/promotion/Promotion.h"
 #include "shell/shell_fixture.h"
 #include <jansson.h>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,14 @@ struct Heard {
     double t;
     std::string path;
     unsigned id;
+};
+
+// A scene's stage as the test expects it: its name, how long its steps run
+// from the pass to the next stage's opening, and its gate where the test names it.
+struct StageRow {
+    const char* name;
+    float lasts;
+    std::optional<Gate> gate = std::nullopt;
 };
 
 // An effect heard `after` seconds after a gesture.
@@ -106,6 +115,18 @@ protected:
         for (size_t k = 0; k < got.size(); ++k) {
             EXPECT_EQ(got[k].path, cues[k].path);
             EXPECT_NEAR(got[k].t, from + cues[k].after, kFrameSlack) << got[k].path;
+        }
+    }
+    // The scene's stage list is `rows`, in play order.
+    static void expectStageList(const ActivityScene* scene, const std::vector<StageRow>& rows) {
+        ASSERT_EQ(scene->stageList().size(), rows.size());
+        for (size_t i = 0; i < rows.size(); ++i) {
+            SCOPED_TRACE(rows[i].name);
+            EXPECT_STREQ(scene->stageList()[i].name, rows[i].name);
+            if (rows[i].gate) {
+                EXPECT_EQ(scene->stageList()[i].gate, *rows[i].gate);
+            }
+            EXPECT_NEAR(scene->stepsDuration(rows[i].name), rows[i].lasts, 1e-4);
         }
     }
     static bool anyStageOpen(const ActivityScene* scene) {

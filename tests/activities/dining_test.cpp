@@ -42,22 +42,11 @@ protected:
 };
 
 TEST_F(DiningHall, StageListIsThePlayOrderWithItsGatesAndDurations) {
-    const struct {
-        const char* name;
-        Gate gate;
-        float lasts;
-    } expected[] = {
-        {"sponge", Gate::Rub, 0},        {"spiders", Gate::Rub, 0}, {"hammer", Gate::Drop, 2},
-        {"hammerHit", Gate::Tap, 1.75f}, {"wall", Gate::Rub, 0},    {"picture", Gate::Tap, 0.25f},
-        {"colouring", Gate::Rub, 1},
-    };
-    ASSERT_EQ(scene->stageList().size(), std::size(expected));
-    for (size_t i = 0; i < std::size(expected); ++i) {
-        SCOPED_TRACE(expected[i].name);
-        EXPECT_STREQ(scene->stageList()[i].name, expected[i].name);
-        EXPECT_EQ(scene->stageList()[i].gate, expected[i].gate);
-        EXPECT_NEAR(scene->stepsDuration(expected[i].name), expected[i].lasts, 1e-4);
-    }
+    expectStageList(scene, {
+        {"sponge", 0, Gate::Rub},        {"spiders", 0, Gate::Rub}, {"hammer", 2, Gate::Drop},
+        {"hammerHit", 1.75f, Gate::Tap}, {"wall", 0, Gate::Rub},    {"picture", 0.25f, Gate::Tap},
+        {"colouring", 1, Gate::Rub},
+    });
 }
 
 TEST_F(DiningHall, PlaysThroughToTheColouredPictureThePopupAndTenCoins) {

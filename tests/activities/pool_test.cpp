@@ -184,18 +184,10 @@ TEST_F(Pool, PlaysThroughEveryStageWithItsVoicesAndTimes) {
 }
 
 TEST_F(Pool, StageListIsThePlayOrderWithItsDurations) {
-    const struct {
-        const char* name;
-        float lasts;   // pass to the next stage
-    } expected[] = {{"fill", 7},          {"sponge", 0},         {"wallTool", 0.25f},     {"cementBox", 5},
+    expectStageList(scene, {{"fill", 7},          {"sponge", 0},         {"wallTool", 0.25f},     {"cementBox", 5},
                     {"bucket", 5},        {"trowelMix", 2.25f},  {"trowelSpread", 4.75f}, {"sunshade", 0},
                     {"sunshadeHammer", 3.55f}, {"chair", 0},     {"glue", 4.5f},          {"chairHammer", 3.8f},
-                    {"ball1", 1.5f},      {"ball2", 1.5f},       {"ball3", 2}};
-    ASSERT_EQ(scene->stageList().size(), std::size(expected));
-    for (size_t i = 0; i < std::size(expected); ++i) {
-        EXPECT_STREQ(scene->stageList()[i].name, expected[i].name);
-        EXPECT_NEAR(scene->stepsDuration(expected[i].name), expected[i].lasts, 1e-4) << expected[i].name;
-    }
+                    {"ball1", 1.5f},      {"ball2", 1.5f},       {"ball3", 2}});
 }
 
 namespace {

@@ -137,16 +137,8 @@ TEST_F(Reception, PlaysThroughEveryStageWithItsVoicesAndTimes) {
 }
 
 TEST_F(Reception, StageListIsThePlayOrderWithItsDurations) {
-    const struct {
-        const char* name;
-        float lasts;   // tap to the next stage
-    } expected[] = {{"boyPassport", 0.25f}, {"firstStamp", 5.2f}, {"girlPassport", 0.25f}, {"secondStamp", 5.2f},
-                    {"bag1", 4},            {"bag2", 4},          {"bag3", 4},             {"key", 6}};
-    ASSERT_EQ(scene->stageList().size(), std::size(expected));
-    for (size_t i = 0; i < std::size(expected); ++i) {
-        EXPECT_STREQ(scene->stageList()[i].name, expected[i].name);
-        EXPECT_NEAR(scene->stepsDuration(expected[i].name), expected[i].lasts, 1e-4) << expected[i].name;
-    }
+    expectStageList(scene, {{"boyPassport", 0.25f}, {"firstStamp", 5.2f}, {"girlPassport", 0.25f}, {"secondStamp", 5.2f},
+                    {"bag1", 4},            {"bag2", 4},          {"bag3", 4},             {"key", 6}});
 }
 
 TEST_F(Reception, TargetsDoNothingButSparkleBeforeTheirStageOpens) {

@@ -44,16 +44,8 @@ protected:
 };
 
 TEST_F(RoomInside, StageListIsThePlayOrderWithItsDurations) {
-    const struct {
-        const char* name;
-        float lasts;   // tap to the next stage
-    } expected[] = {{"pile0", 0}, {"pile1", 0},  {"pile2", 0},     {"pile3", 0},
-                    {"floor", 0}, {"pillow", 0}, {"needle", 5.25f}, {"bedSheet", 2}};
-    ASSERT_EQ(scene->stageList().size(), std::size(expected));
-    for (size_t i = 0; i < std::size(expected); ++i) {
-        EXPECT_STREQ(scene->stageList()[i].name, expected[i].name);
-        EXPECT_NEAR(scene->stepsDuration(expected[i].name), expected[i].lasts, 1e-4) << expected[i].name;
-    }
+    expectStageList(scene, {{"pile0", 0}, {"pile1", 0},  {"pile2", 0},     {"pile3", 0},
+                    {"floor", 0}, {"pillow", 0}, {"needle", 5.25f}, {"bedSheet", 2}});
 }
 
 TEST_F(RoomInside, PilesGoIntoTheDustbinInAnyOrderAndTheMachineOpensOnceAfterTheFourth) {

@@ -47,15 +47,7 @@ protected:
 };
 
 TEST_F(RoomOutside, StageListIsThePlayOrderWithItsDurations) {
-    const struct {
-        const char* name;
-        float lasts;   // tap to the next stage
-    } expected[] = {{"spiders", 0}, {"door", 0}, {"tree", 4}, {"keyButton", 0.5f}, {"lock", 5.75f}};
-    ASSERT_EQ(scene->stageList().size(), std::size(expected));
-    for (size_t i = 0; i < std::size(expected); ++i) {
-        EXPECT_STREQ(scene->stageList()[i].name, expected[i].name);
-        EXPECT_NEAR(scene->stepsDuration(expected[i].name), expected[i].lasts, 1e-4) << expected[i].name;
-    }
+    expectStageList(scene, {{"spiders", 0}, {"door", 0}, {"tree", 4}, {"keyButton", 0.5f}, {"lock", 5.75f}});
 }
 
 TEST_F(RoomOutside, SweeperAndBrushRubBothTargetsCleanIn226Moves) {

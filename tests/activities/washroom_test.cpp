@@ -49,23 +49,12 @@ protected:
 };
 
 TEST_F(WashRoom, StageListIsThePlayOrderWithItsGatesAndDurations) {
-    const struct {
-        const char* name;
-        Gate gate;
-        float lasts;   // pass to the next stage's opening
-    } expected[] = {
-        {"magnifier", Gate::Drop, 0}, {"cleaner", Gate::Drop, 0},      {"dustbin", Gate::Tap, 1.45f},
-        {"spray", Gate::Drop, 10.5f}, {"crackBrush", Gate::Drop, 0.25f}, {"cementBox", Gate::Tap, 5},
-        {"bucket", Gate::Tap, 5},     {"trowelMix", Gate::Tap, 2.25f},  {"trowelSpread", Gate::Tap, 4.75f},
-        {"paint", Gate::Rub, 0},      {"wiper", Gate::Tap, 5.5f},
-    };
-    ASSERT_EQ(scene->stageList().size(), std::size(expected));
-    for (size_t i = 0; i < std::size(expected); ++i) {
-        SCOPED_TRACE(expected[i].name);
-        EXPECT_STREQ(scene->stageList()[i].name, expected[i].name);
-        EXPECT_EQ(scene->stageList()[i].gate, expected[i].gate);
-        EXPECT_NEAR(scene->stepsDuration(expected[i].name), expected[i].lasts, 1e-4);
-    }
+    expectStageList(scene, {
+        {"magnifier", 0, Gate::Drop}, {"cleaner", 0, Gate::Drop},      {"dustbin", 1.45f, Gate::Tap},
+        {"spray", 10.5f, Gate::Drop}, {"crackBrush", 0.25f, Gate::Drop}, {"cementBox", 5, Gate::Tap},
+        {"bucket", 5, Gate::Tap},     {"trowelMix", 2.25f, Gate::Tap},  {"trowelSpread", 4.75f, Gate::Tap},
+        {"paint", 0, Gate::Rub},      {"wiper", 5.5f, Gate::Tap},
+    });
 }
 
 TEST_F(WashRoom, PlaysThroughToThePopupAndTenCoins) {
