@@ -117,6 +117,18 @@ protected:
             EXPECT_NEAR(got[k].t, from + cues[k].after, kFrameSlack) << got[k].path;
         }
     }
+    // A gesture at `from` whose steps run `lasts`: `opens` (when named) opens then, else that time passes;
+    // and the effects after the first `before` are `cues`.
+    static void expectStep(const ActivityScene* scene, const char* opens, double from, double lasts, size_t before,
+                           const std::vector<Cue>& cues) {
+        if (opens) {
+            EXPECT_NEAR(firstTime([&] { return scene->isOpen(opens); }, from + lasts + 1), from + lasts, kFrameSlack)
+                << opens;
+        } else {
+            runUntil(from + lasts + kFrameSlack);
+        }
+        expectHeard(before, from, cues);
+    }
     // The scene's stage list is `rows`, in play order.
     static void expectStageList(const ActivityScene* scene, const std::vector<StageRow>& rows) {
         ASSERT_EQ(scene->stageList().size(), rows.size());

@@ -172,22 +172,17 @@ TEST_F(Pool, PlaysThroughEveryStageWithItsVoicesAndTimes) {
         const size_t before = heard().size();
         perform(st);
         expectOnlySparkle(st.stray);
-        if (st.opens) {
-            EXPECT_NEAR(firstTime([&] { return scene->isOpen(st.opens); }, at + st.lasts + 1), at + st.lasts, kFrameSlack);
-        } else {
-            runUntil(at + st.lasts + kFrameSlack);
-        }
-        expectHeard(before, at, st.cues);
+        expectStep(scene, st.opens, at, st.lasts, before, st.cues);
     }
     EXPECT_FALSE(anyStageOpen(scene));
     EXPECT_EQ(settings().getInt(key::totalCoins, 0), 30);
 }
 
 TEST_F(Pool, StageListIsThePlayOrderWithItsDurations) {
-    expectStageList(scene, {{"fill", 7},          {"sponge", 0},         {"wallTool", 0.25f},     {"cementBox", 5},
-                    {"bucket", 5},        {"trowelMix", 2.25f},  {"trowelSpread", 4.75f}, {"sunshade", 0},
-                    {"sunshadeHammer", 3.55f}, {"chair", 0},     {"glue", 4.5f},          {"chairHammer", 3.8f},
-                    {"ball1", 1.5f},      {"ball2", 1.5f},       {"ball3", 2}});
+    expectStageList(scene, {{"fill", 7}, {"sponge", 0}, {"wallTool", 0.25f}, {"cementBox", 5}, {"bucket", 5},
+                            {"trowelMix", 2.25f}, {"trowelSpread", 4.75f}, {"sunshade", 0}, {"sunshadeHammer", 3.55f},
+                            {"chair", 0}, {"glue", 4.5f}, {"chairHammer", 3.8f}, {"ball1", 1.5f}, {"ball2", 1.5f},
+                            {"ball3", 2}});
 }
 
 namespace {

@@ -112,12 +112,7 @@ TEST_F(Reception, PlaysThroughEveryStageWithItsVoicesAndTimes) {
         const size_t before = heard().size();
         tap(st.target);
         expectOnlySparkle(st.stray, "tap on a target whose stage is closed");
-        if (st.opens) {
-            EXPECT_NEAR(firstTime([&] { return scene->isOpen(st.opens); }, tapped + st.lasts + 1), tapped + st.lasts, kFrameSlack);
-        } else {
-            runUntil(tapped + st.lasts + kFrameSlack);
-        }
-        expectHeard(before, tapped, st.cues);
+        expectStep(scene, st.opens, tapped, st.lasts, before, st.cues);
     }
 
     EXPECT_FALSE(anyStageOpen(scene));
@@ -138,7 +133,7 @@ TEST_F(Reception, PlaysThroughEveryStageWithItsVoicesAndTimes) {
 
 TEST_F(Reception, StageListIsThePlayOrderWithItsDurations) {
     expectStageList(scene, {{"boyPassport", 0.25f}, {"firstStamp", 5.2f}, {"girlPassport", 0.25f}, {"secondStamp", 5.2f},
-                    {"bag1", 4},            {"bag2", 4},          {"bag3", 4},             {"key", 6}});
+                            {"bag1", 4}, {"bag2", 4}, {"bag3", 4}, {"key", 6}});
 }
 
 TEST_F(Reception, TargetsDoNothingButSparkleBeforeTheirStageOpens) {

@@ -44,8 +44,8 @@ protected:
 };
 
 TEST_F(RoomInside, StageListIsThePlayOrderWithItsDurations) {
-    expectStageList(scene, {{"pile0", 0}, {"pile1", 0},  {"pile2", 0},     {"pile3", 0},
-                    {"floor", 0}, {"pillow", 0}, {"needle", 5.25f}, {"bedSheet", 2}});
+    expectStageList(scene, {{"pile0", 0}, {"pile1", 0}, {"pile2", 0}, {"pile3", 0}, {"floor", 0}, {"pillow", 0},
+                            {"needle", 5.25f}, {"bedSheet", 2}});
 }
 
 TEST_F(RoomInside, PilesGoIntoTheDustbinInAnyOrderAndTheMachineOpensOnceAfterTheFourth) {
@@ -205,12 +205,7 @@ TEST_F(RoomInside, PillowNeedleAndSheetPlayTheirSequencesOnTime) {
         const size_t before = heard().size();
         tap(st.target);
         tap(st.target);   // a second tap while it runs
-        if (st.opens)
-            EXPECT_NEAR(firstTime([&] { return scene->isOpen(st.opens); }, tapped + st.lasts + 1), tapped + st.lasts,
-                        kFrameSlack);
-        else
-            runUntil(tapped + st.lasts + kFrameSlack);
-        expectHeard(before, tapped, st.cues);
+        expectStep(scene, st.opens, tapped, st.lasts, before, st.cues);
     }
     EXPECT_EQ(countEvents(R"("path":"sounds/room-cleaning/needle-with-thread.mp3","loop":true)"), 1u);
     EXPECT_NE(scene->tornPillow->getTexture()->path().find("roomInsideClean/pillow.png"), std::string::npos);

@@ -139,12 +139,7 @@ TEST_F(RoomOutside, TappedStagesPlayTheirSequencesOnTime) {
         const size_t before = heard().size();
         tap(st.target);
         tap(st.target);   // a second tap while it runs
-        if (st.opens)
-            EXPECT_NEAR(firstTime([&] { return scene->isOpen(st.opens); }, tapped + st.lasts + 1), tapped + st.lasts,
-                        kFrameSlack);
-        else
-            runUntil(tapped + st.lasts + kFrameSlack);
-        expectHeard(before, tapped, st.cues);
+        expectStep(scene, st.opens, tapped, st.lasts, before, st.cues);
     }
     EXPECT_EQ(countEvents(R"("path":"sounds/outside-cleaning/watering-plants.mp3","loop":true)"), 1u);
     EXPECT_FLOAT_EQ(scene->tree->getScale(), 1.0f);
