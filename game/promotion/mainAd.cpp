@@ -137,8 +137,7 @@ void mainAd::onStartFile(const HttpResponse& r) {
     std::copy(ids.begin(), ids.end(), newAppIds.begin());
     adLink = Promotion::fieldValue(t.fields[7]);
 
-    Texture* thumbs = thumbReady ? promo::picture(s.getString(key::newImagePath, msg::NULLText), 2 * kThumbCellSize,
-                                           2 * kThumbCellSize)
+    Texture* thumbs = thumbReady ? promo::picture(s.getString(key::newImagePath, msg::NULLText), promo::kThumbnails)
                                  : nullptr;
     if (thumbs && thumbnail) {
         thumbnail->setTexture(thumbs);
@@ -157,7 +156,7 @@ void mainAd::onStartFile(const HttpResponse& r) {
     if (!privacyButtonRule) setShown(privacyButton, false);
     else if (!privacyPopupRule) setShown(privacyButton, true);
 
-    Texture* ad = adReady && adPicture ? promo::picture(s.getString(key::adImagePath, msg::NULLText), 1, 1) : nullptr;
+    Texture* ad = adReady && adPicture ? promo::picture(s.getString(key::adImagePath, msg::NULLText), promo::kPanelPicture) : nullptr;
     if (ad) {
         adPicture->setTexture(ad);
         enableSceneTouch();
