@@ -210,7 +210,7 @@ void mainAd::followPrivacyLink() {
     applyPrivacyRule();
 }
 
-bool mainAd::onTouchBegan(Touch* t, Event*) {
+bool mainAd::onTouchBegan(Touch* t, Event* e) {
     const Vec2 p = t->getLocation();
     const bool adShown = adPicture && adPicture->getOpacity() > kShownOpacity;
     if (adShown && hits(adClose, p)) {
@@ -246,10 +246,13 @@ bool mainAd::onTouchBegan(Touch* t, Event*) {
             return false;
         }
     }
+    // The exit prompt, open, is modal as the exit dialog is.
+    const bool modal = exitOpen;
     exitPrompt.tapButtons(
         p, [this](const std::string& urlNow) { closeExit(true, urlNow); },
         [this](const std::string& appId) { closeExit(true, {}, appId); });
-    return false;
+    if (modal && e) e->stopPropagation();
+    return modal;
 }
 
 void mainAd::closeExit(bool fromButton, const std::string& urlNow, const std::string& storeIdLater) {

@@ -199,20 +199,36 @@ TEST_F(ExitMenuTest, YesEndsTheLoopWithStatusZeroAndSendsNothing) {
     step(0.5f);
     sent.clear();
     settings().setInt(key::totalCoins, 77);
+    const int seen = room->touchesSeen;
     tap({390, 250});
     EXPECT_TRUE(Director::instance().hasEnded());
     EXPECT_EQ(Director::instance().exitStatus(), 0);
     EXPECT_TRUE(sent.empty());
     EXPECT_FALSE(settings().dirty()) << "flushed before the end";
+    // After "yes" nothing else happens: not under the dialog, not later.
+    EXPECT_EQ(room->touchesSeen, seen);
+    tap({20, 20});
+    key();
+    networkFrame();
+    EXPECT_EQ(room->touchesSeen, seen);
+    const auto& lines = engine::Trace::instance().lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines.back().find("\"ev\":\"exit\""), std::string::npos) << lines.back();
 }
 
-TEST_F(ExitMenuTest, TapsAlwaysReachTheSceneBelow) {
+// Closed, the dialog only looks at touches; open, it is modal.
+TEST_F(ExitMenuTest, TapsReachTheSceneBelowOnlyWhileTheDialogIsClosed) {
     enterRoom();
     tap({20, 20});        // nothing there
+    EXPECT_EQ(room->touchesSeen, 1);
     key();
     step(0.5f);
+    tap({20, 20});        // outside the dialog's buttons, still the dialog's
+    EXPECT_TRUE(room->dialog->isOpen);
     tap({570, 250});      // "no"
     EXPECT_FALSE(room->dialog->isOpen);
+    EXPECT_EQ(room->touchesSeen, 1);
+    tap({20, 20});
     EXPECT_EQ(room->touchesSeen, 2);
 }
 
