@@ -2,7 +2,11 @@ package net.vizuvuduvizudovare.Marivelle;
 
 import java.io.BufferedReader;
 import java.io.IOException;
-import java.io.InputStreamReader;
+import java.io.InputStream;
+import java.io.StringReader;
+import java.nio.ByteBuffer;
+import java.nio.charset.CharacterCodingException;
+import java.nio.charset.CodingErrorAction;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Paths;
@@ -122,6 +126,42 @@ public final class DesktopHost implements AndroidNDKHelper.Listener {
         return status;
     }
 
+    static final int MAX_BANNER_PX = 10000;
+
+    // A bad command line or script ends here, before the game launches: one
+    // line on standard error, status 2, as the driver does.
+    private static void refuse(String why) {
+        System.err.println("DesktopHost: " + why);
+        System.exit(2);
+    }
+
+    // The whole script, decoded strictly: bad UTF-8 is refused, not replaced.
+    private static String readScript(String script) {
+        byte[] bytes;
+        try {
+            if (script == null || script.equals("-")) {
+                try (InputStream in = System.in) { bytes = in.readAllBytes(); }
+            } else {
+                bytes = Files.readAllBytes(Paths.get(script));
+            }
+        } catch (java.nio.file.NoSuchFileException e) {
+            refuse("cannot read the script " + script + ": no such file");
+            return null;
+        } catch (IOException | RuntimeException e) {
+            refuse("cannot read the script " + script + ": " + (e.getMessage() == null ? "unreadable" : e.getMessage()));
+            return null;
+        }
+        try {
+            return StandardCharsets.UTF_8.newDecoder()
+                .onMalformedInput(CodingErrorAction.REPORT)
+                .onUnmappableCharacter(CodingErrorAction.REPORT)
+                .decode(ByteBuffer.wrap(bytes)).toString();
+        } catch (CharacterCodingException e) {
+            refuse("the script " + (script == null ? "-" : script) + " is not valid UTF-8");
+            return null;
+        }
+    }
+
     public static void main(String[] args) throws IOException {
         String script = null;
         int bannerPx = 100;
@@ -131,20 +171,21 @@ public final class DesktopHost implements AndroidNDKHelper.Listener {
             if (args[i].equals("--script") && i + 1 < args.length) {
                 script = args[++i];
             } else if (args[i].equals("--banner-px") && i + 1 < args.length) {
-                bannerPx = Integer.parseInt(args[++i]);
+                String v = args[++i];
+                if (!v.matches("\\d{1,5}") || Integer.parseInt(v) > MAX_BANNER_PX)
+                    refuse("--banner-px takes whole pixels from 0 to " + MAX_BANNER_PX + ", not " + v);
+                bannerPx = Integer.parseInt(v);
             } else if (args[i].equals("--no-answers")) {
                 answers = false;
             } else {
                 driverArgs.add(args[i]);
             }
         }
+        String text = readScript(script);
         loadLibrary();
         DesktopHost host = new DesktopHost(bannerPx, answers);
         if (!host.start(driverArgs.toArray(new String[0]))) System.exit(2);
-        BufferedReader in = script == null || script.equals("-")
-            ? new BufferedReader(new InputStreamReader(System.in, StandardCharsets.UTF_8))
-            : Files.newBufferedReader(Paths.get(script), StandardCharsets.UTF_8);
-        try (in) {
+        try (BufferedReader in = new BufferedReader(new StringReader(text))) {
             host.runScript(in);
         }
         System.exit(host.finish());
