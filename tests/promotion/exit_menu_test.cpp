@@ -153,6 +153,33 @@ TEST_F(ExitMenuTest, BackKeyOpensThenClosesWithTheBannerInStep) {
     }
 }
 
+// The back key, Escape and Backspace all open and close it; no other key does.
+TEST_F(ExitMenuTest, EveryBackKeyTogglesAndOtherKeysDoNot) {
+    enterRoom();
+    auto press = [](engine::KeyCode k) {
+        Director::instance().getEventDispatcher().keyPressed(k);
+        Director::instance().getEventDispatcher().keyReleased(k);
+    };
+    struct Case { const char* name; engine::KeyCode code; bool toggles; };
+    const Case cases[] = {
+        {"back", engine::KeyCode::Back, true},
+        {"escape", engine::KeyCode::Escape, true},
+        {"backspace", engine::KeyCode::Backspace, true},
+        {"none", engine::KeyCode::None, false},
+        {"enter", engine::KeyCode(13), false},
+        {"space", engine::KeyCode(32), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        press(c.code);
+        EXPECT_EQ(room->dialog->isOpen, c.toggles);
+        step(0.5f);
+        press(c.code);
+        EXPECT_FALSE(room->dialog->isOpen);
+        step(0.6f);
+    }
+}
+
 TEST_F(ExitMenuTest, BackKeyIsInertWhileTheExitFileIsAwaited) {
     fetchPromotions();
     engine::Scene* scene = shell::createScene<TestRoom>();

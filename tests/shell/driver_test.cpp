@@ -101,6 +101,18 @@ TEST_F(Script, TouchesArriveAtTheDesignPointsOnAnyScreen) {
     }
 }
 
+TEST_F(Script, EveryBackKeySpellingPressesAndReleasesItsKey) {
+    start({960, 640});
+    std::vector<std::pair<char, int>> keys;
+    auto* l = engine::KeyListener::create();
+    l->onKeyPressed = [&](engine::KeyCode k, engine::Event*) { keys.push_back({'p', int(k)}); };
+    l->onKeyReleased = [&](engine::KeyCode k, engine::Event*) { keys.push_back({'r', int(k)}); };
+    engine::Director::instance().getEventDispatcher().addEventListenerWithFixedPriority(l, 1);
+    for (const char* line : {"key back", "key escape", "key backspace"}) EXPECT_TRUE(runner->runLine(line)) << line;
+    // The device's back key is 6 (Escape maps there), Backspace 7.
+    EXPECT_EQ(keys, (std::vector<std::pair<char, int>>{{'p', 6}, {'r', 6}, {'p', 6}, {'r', 6}, {'p', 7}, {'r', 7}}));
+}
+
 TEST_F(Script, WaitAdvancesWholeFramesAndBadLinesChangeNothing) {
     start({960, 640});
     auto& d = engine::Director::instance();
