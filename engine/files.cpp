@@ -144,20 +144,18 @@ Files::ReadStatus Files::readOwnFile(const std::string& path, size_t cap, std::s
         why = "larger than " + std::to_string(cap) + " bytes";
         status = ReadStatus::Refused;
     } else {
-        // One byte past the cap tells a file that grew since fstat.
-        out.resize(cap + 1);
-        size_t got = 0;
-        while (got < out.size()) {
-            ssize_t n = ::read(fd, out.data() + got, out.size() - got);
+        // Read to the end, not to the size fstat gave: the file may have grown.
+        char buf[16384];
+        while (status == ReadStatus::Ok) {
+            ssize_t n = ::read(fd, buf, sizeof buf);
             if (n < 0 && errno == EINTR) continue;
             if (n < 0) { why = std::strerror(errno); status = ReadStatus::Refused; break; }
             if (n == 0) break;
-            got += static_cast<size_t>(n);
-        }
-        out.resize(got);
-        if (status == ReadStatus::Ok && got > cap) {
-            why = "larger than " + std::to_string(cap) + " bytes";
-            status = ReadStatus::Refused;
+            out.append(buf, static_cast<size_t>(n));
+            if (out.size() > cap) {
+                why = "larger than " + std::to_string(cap) + " bytes";
+                status = ReadStatus::Refused;
+            }
         }
     }
     ::close(fd);

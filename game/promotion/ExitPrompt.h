@@ -84,7 +84,10 @@ struct PictureUse { int minW, minH, maxW, maxH; };
 inline constexpr PictureUse kExitIcons{400, 400, 800, 800};     // 2 x 2 icons of 200
 inline constexpr PictureUse kThumbnails{300, 300, 600, 600};    // 2 x 2 cells of 150
 inline constexpr PictureUse kPanelPicture{1, 1, 1024, 1024};    // over the 960 x 640 screen
-inline constexpr size_t kPictureBudget = 4u * (800 * 800 + 600 * 600 + 1024 * 1024);   // bytes, decoded
+// The three pictures together, decoded (RGBA), stay within this.
+inline constexpr size_t kPictureBudget = 9u << 20;
+static_assert(4u * (size_t(kExitIcons.maxW) * kExitIcons.maxH + size_t(kThumbnails.maxW) * kThumbnails.maxH +
+                    size_t(kPanelPicture.maxW) * kPanelPicture.maxH) <= kPictureBudget);
 // The picture at `path` fitting `use`; null for a "NULL" path, null and a log
 // line when it does not decode or does not fit.
 engine::Texture* picture(const std::string& path, const PictureUse& use);

@@ -304,7 +304,6 @@ TEST_F(PromotionTest, PicturesMustFitTheirUseOnEachSide) {
     EXPECT_EQ(promo::picture(tempDir + "huge.png", promo::kThumbnails), nullptr);
     EXPECT_EQ(engine::TextureCache::instance().count(), cached);
     EXPECT_EQ(traced("log", "4096 x 4096 is over 600 x 600"), 1);
-    static_assert(promo::kPictureBudget < 9u << 20, "the three pictures together stay under 9 MiB decoded");
 }
 
 } // namespace
