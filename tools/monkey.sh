@@ -12,4 +12,4 @@ scripts/setup.sh --asan >/dev/null
 HOTEL_MONKEY_SECONDS=$seconds HOTEL_MONKEY_SEED=$seed \
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   build-asan/test_monkey --gtest_filter=Monkey.RandomPlayKeepsTheInvariants 2>/dev/null \
-  | grep -E '^monkey:|seed [0-9]+ launch|FAILED|PASSED'
+  | grep -E '^monkey:|seed [0-9]+ launch|more faults|FAILED|PASSED'

@@ -8,6 +8,7 @@
 //
 // Invariants, checked per launch on the trace:
 //   - every line is a JSON object with a number "t" (never decreasing) and "ev";
+//     ("receive" lines are the monkey's own input and do not break a silence);
 //   - "exit" comes exactly once and is the last event;
 //   - "totalCoins" never decreases, and grows only by 10, once per completion
 //     popup (its sound, kPopupSound) seen before it;
@@ -68,13 +69,13 @@ struct Figures {
 // One launch's trace against the invariants; faults are appended.
 inline void checkLaunch(const std::vector<std::string>& lines, const std::string& where, Figures& fig) {
     auto fault = [&](const std::string& what) { fig.faults.push_back(where + ": " + what); };
-    double lastT = 0;
+    double prevT = 0, lastT = 0;   // the last event's time, the last answer's
     int exits = 0;
     bool exitSeen = false;
     long coins = -1;
     int popups = 0;
     bool pressed = false;
-    std::string scene;
+    std::string scene, lastLog;
     for (size_t i = 0; i < lines.size(); ++i) {
         json_error_t err;
         json_t* j = json_loads(lines[i].c_str(), 0, &err);
@@ -87,12 +88,19 @@ inline void checkLaunch(const std::vector<std::string>& lines, const std::string
             continue;
         }
         const double now = json_number_value(t);
-        if (now + 1e-9 < lastT) fault("time runs back: " + at);
-        if (now - lastT > kMaxSilence) fault("silent for " + std::to_string(now - lastT) + " s before " + at);
-        lastT = now;
+        if (now + 1e-9 < prevT) fault("time runs back: " + at);
+        prevT = now;
+        // What the host sends in is the monkey's input, not the game's answer.
+        const bool input = std::string(ev) == "receive";
+        if (!input && now - lastT > kMaxSilence)
+            fault("silent for " + std::to_string(now - lastT) + " s in " + scene + " (last log: \"" + lastLog + "\") before " + at);
+        if (!input) lastT = now;
         if (exitSeen) fault("event after exit: " + at);
         const std::string e = ev;
-        if (e == "exit") {
+        if (e == "log") {
+            const char* line = json_string_value(json_object_get(j, "line"));
+            lastLog = line ? line : "";
+        } else if (e == "exit") {
             ++exits;
             exitSeen = true;
         } else if (e == "effect") {

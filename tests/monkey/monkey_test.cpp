@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <map>
 
 namespace {
 
@@ -17,12 +18,20 @@ std::string freshDir(const std::string& name) {
     return dir;
 }
 
-void report(const monkey::Figures& fig, const std::string& seeds) {
+void report(const monkey::Figures& fig, const std::string& seeds, size_t show = SIZE_MAX) {
     std::cout << "monkey: seeds " << seeds << ", " << fig.virtualSeconds / 60 << " virtual minutes, " << fig.launches
               << " launches, " << fig.awards << " coin awards, " << fig.scenes.size() << " scenes (";
     for (const auto& s : fig.scenes) std::cout << " " << s;
     std::cout << " ), " << fig.faults.size() << " faults\n";
-    for (const auto& f : fig.faults) ADD_FAILURE() << f;
+    // Faults by kind (the text before the first number), the first few in full.
+    std::map<std::string, int> kinds;
+    for (const auto& f : fig.faults) {
+        std::string what = f.substr(f.find(": ") + 2);
+        kinds[what.substr(0, what.find_first_of("0123456789{"))]++;
+    }
+    for (const auto& [kind, n] : kinds) std::cout << "monkey: " << n << " x " << kind << "\n";
+    for (size_t i = 0; i < fig.faults.size() && i < show; ++i) ADD_FAILURE() << fig.faults[i];
+    if (fig.faults.size() > show) ADD_FAILURE() << fig.faults.size() - show << " more faults";
 }
 
 } // namespace
@@ -42,7 +51,7 @@ TEST(Monkey, RandomPlayKeepsTheInvariants) {
             m.play(600, 240, fig);
             ++seed;
         }
-        report(fig, std::to_string(from) + ".." + std::to_string(seed - 1));
+        report(fig, std::to_string(from) + ".." + std::to_string(seed - 1), 20);
         return;
     }
     for (uint64_t seed : {1, 2, 3}) {
