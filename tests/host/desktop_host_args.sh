@@ -7,6 +7,7 @@ java=$1 libdir=$2 classes=$3 work=$4
 rm -rf "$work" && mkdir -p "$work"
 printf 'wait 0.1\n\xff\xfe bad bytes\n' > "$work/bad-utf8.script"
 printf 'wait 0.1\n' > "$work/good.script"
+printf 'wait 99999999999\n' > "$work/long-wait.script"
 fail=0
 check() {   # expected-status expected-text args...
   local want=$1 text=$2; shift 2
@@ -21,6 +22,7 @@ check 2 "not valid UTF-8" --script "$work/bad-utf8.script" --trace none
 check 2 "cannot read the script" --script "$work/missing.script" --trace none
 check 2 "takes whole pixels" --banner-px abc --script "$work/good.script" --trace none
 check 2 "takes whole pixels" --banner-px -5 --script "$work/good.script" --trace none
+check 2 "0 to 3600 s" --script "$work/long-wait.script"
 check 0 "" --banner-px 90 --script "$work/good.script" --trace none
 rm -rf "$work"
 exit $fail

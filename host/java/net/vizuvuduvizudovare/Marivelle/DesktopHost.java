@@ -95,7 +95,8 @@ public final class DesktopHost implements AndroidNDKHelper.Listener {
         }
         if (words[0].equals("wait") && words.length == 2) {
             Double s = parseSeconds(words[1]);
-            if (s != null) {
+            // Beyond the runner's limit the runner rejects the line, saying why.
+            if (s != null && s <= MAX_WAIT) {
                 long frames = Math.round(s * 60);
                 for (long i = 0; i < frames && !AndroidNDKHelper.nativeEnded(); ++i) {
                     AndroidNDKHelper.nativeFrame();
@@ -127,6 +128,7 @@ public final class DesktopHost implements AndroidNDKHelper.Listener {
     }
 
     static final int MAX_BANNER_PX = 10000;
+    static final double MAX_WAIT = 3600;   // virtual seconds in one wait, as the runner allows
 
     // A bad command line or script ends here, before the game launches: one
     // line on standard error, status 2, as the driver does.
