@@ -74,8 +74,8 @@ TEST(Golden, KeyMomentsOfEveryScene) {
         {"GamePlaySceneSelect", "wait 1.2\ncapture hub\nkey back\nwait 1\ncapture hub-exit-dialog\n"
                                 "key back\nwait 6\ncapture hub-panned\n"},
         {"GamePlayScenePassport", "wait 3\ncapture reception-overlay\n"},
-        // Half way through the stamp's eased move: speed and curve show.
-        {"GamePlayScenePassport", "wait 6.3\ntap 627 195\nwait 0.5\ntap 72 412\nwait 1.25\ncapture reception-stamp-moving\n"},
+        // A third of the way through the stamp's eased move: speed and curve show.
+        {"GamePlayScenePassport", "wait 6.3\ntap 627 195\nwait 0.5\ntap 72 412\nwait 0.95\ncapture reception-stamp-moving\n"},
         {"GamePlayScenePassport", receptionScript()},
         {"GamePlaySceneRoomOutClean", "wait 7\ncapture room-outside-start\n"},
     };
