@@ -166,6 +166,15 @@ inline engine::Node* openPrompt(engine::Node* n) {
     return nullptr;
 }
 
+// A fresh process, as far as the game can tell (the writable folder stays).
+inline void freshProcess() {
+    engine::Director::resetForTests();
+    host::resetForTests();
+    Promotion::resetForTests();
+    engine::HttpClient::destroyInstance();
+    engine::Files::instance().setSearchPaths({});
+}
+
 // A small promotion server on 127.0.0.1 serving a folder (the sample promo/).
 class Server {
 public:
@@ -204,15 +213,6 @@ public:
 private:
     double uniform(double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng_); }
     int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
-
-    // A fresh process, as far as the game can tell, on the same writable folder.
-    static void freshProcess() {
-        engine::Director::resetForTests();
-        host::resetForTests();
-        Promotion::resetForTests();
-        engine::HttpClient::destroyInstance();
-        engine::Files::instance().setSearchPaths({});
-    }
 
     double oneLaunch(double budget, Figures& fig) {
         freshProcess();

@@ -64,3 +64,66 @@ TEST(Monkey, RandomPlayKeepsTheInvariants) {
         EXPECT_TRUE(fig.scenes.count(scene)) << scene;
     EXPECT_GT(fig.scenes.size(), 5u);
 }
+
+// The checker itself, on a real full activity (its one coin award included)
+// and on that trace with one breach put in at a time.
+TEST(MonkeyInvariants, HoldForAFullReceptionAndCatchEachBreach) {
+    monkey::freshProcess();
+    auto& trace = engine::Trace::instance();
+    trace.setRecording(true);
+    trace.clearLines();
+    {
+        shell::RunOptions o;
+        o.start = "GamePlayScenePassport";
+        o.trace = "none";
+        o.promoServer = "http://127.0.0.1:1";
+        shell::GameRunner runner(o);
+        std::string error;
+        ASSERT_TRUE(runner.launch(error)) << error;
+        std::ifstream in(std::string(HOTEL_SOURCE_DIR) + "/tests/activities/scripts/reception.script");
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("capture", 0) != 0) runner.runLine(line);
+        runner.finish();
+    }
+    const std::vector<std::string> real = trace.lines();
+    trace.clearLines();
+    trace.setRecording(false);
+    monkey::freshProcess();
+
+    monkey::Figures fig;
+    monkey::checkLaunch(real, "reception", fig);
+    EXPECT_TRUE(fig.faults.empty()) << fig.faults.front();
+    EXPECT_EQ(fig.awards, 1);
+
+    ASSERT_GE(real.size(), 2u);
+    const std::string exitLine = real.back();
+    const std::string at = "{\"t\":" + exitLine.substr(5, exitLine.find(',') - 5);
+    auto with = [&](std::vector<std::string> extra, bool keepExit = true) {
+        std::vector<std::string> l(real.begin(), real.end() - 1);
+        l.insert(l.end(), extra.begin(), extra.end());
+        if (keepExit) l.push_back(exitLine);
+        return l;
+    };
+    auto coins = [&](int v) { return at + R"(,"ev":"setting","key":"totalCoins","type":"int","value":)" + std::to_string(v) + "}"; };
+    auto scene = [&](const char* n) { return at + R"(,"ev":"scene","name":")" + n + "\"}"; };
+    struct Breach { const char* name; std::vector<std::string> lines; const char* fault; };
+    const Breach breaches[] = {
+        {"coins without a popup", with({coins(40)}), "without a completion popup"},
+        {"coins by 20", with({coins(50)}), "grow by 20"},
+        {"coins decrease", with({coins(29)}), "decrease"},
+        {"event after exit", with({exitLine, at + R"(,"ev":"effects_stop_all"})"}, false), "after exit"},
+        {"no exit", with({}, false), "\"exit\" 0 times"},
+        {"malformed", with({"not json"}), "malformed"},
+        {"time runs back", with({R"({"t":0.000,"ev":"effects_stop_all"})"}), "time runs back"},
+        {"two scenes for one press", with({scene("A"), scene("B")}), "without a press"},
+        {"silence", with({R"({"t":99999.000,"ev":"effects_stop_all"})"}), "silent for"},
+    };
+    for (const Breach& b : breaches) {
+        SCOPED_TRACE(b.name);
+        monkey::Figures f;
+        monkey::checkLaunch(b.lines, "breach", f);
+        bool found = false;
+        for (const auto& x : f.faults) found |= x.find(b.fault) != std::string::npos;
+        EXPECT_TRUE(found) << (f.faults.empty() ? "no fault" : f.faults.front());
+    }
+}
