@@ -399,7 +399,9 @@ Sprite* ActivityScene::restoreSlot(int i, int z) {
 }
 
 bool ActivityScene::hit(const Node* node, Vec2 p) {
-    // A node scaled to nothing is not there to touch, though its empty box "contains" its anchor.
+    // A node scaled to nothing is not there to touch, though its empty box "contains" its anchor;
+    // a stage's node that a scene has let go of (null) is not there either.
+    if (!node) return false;
     const Rect box = node->getBoundingBox();
     return box.size.width > 0 && box.size.height > 0 && box.containsPoint(p);
 }

@@ -14,8 +14,8 @@
 //     popup (its sound, kPopupSound) seen before it, or at the press that
 //     leaves a scene whose popup had started but not yet paid (written in the
 //     same frame, right before that press's sound);
-//   - a scene change follows one press ("sounds/selection.mp3" since the last
-//     change), except the timed ones out of the launch scenes;
+//   - a scene change follows one press (its sound, kPressSounds, since the
+//     last change), except the timed ones out of the launch scenes;
 //   - no 30 virtual s pass without an event while the monkey plays on;
 //   - a touch that begins while an exit prompt is open changes no scene (the
 //     prompt is modal), and after "yes" nothing happens.
@@ -55,6 +55,9 @@ namespace monkey {
 
 inline constexpr const char* kPopupSound = "sounds/apply-on-completion-popup.mp3";
 inline constexpr const char* kPressSound = "sounds/selection.mp3";
+// What a press that changes the scene sounds like: the selection sound, or the
+// decoration's camera, whose capture leads to the photo.
+inline const std::set<std::string> kPressSounds = {kPressSound, "sounds/Camera.mp3"};
 // Scenes that hand over on their own timer, not on a press.
 inline const std::set<std::string> kTimedScenes = {"Policy", "Splash"};
 inline constexpr double kMaxSilence = 30;
@@ -116,7 +119,7 @@ inline void checkLaunch(const std::vector<std::string>& lines, const std::string
         } else if (e == "effect") {
             const char* path = json_string_value(json_object_get(j, "path"));
             if (path && std::string(path) == kPopupSound) ++popups;
-            if (path && std::string(path) == kPressSound) pressed = true;
+            if (path && kPressSounds.count(path)) pressed = true;
         } else if (e == "scene") {
             const char* name = json_string_value(json_object_get(j, "name"));
             std::string next = name ? name : "";
