@@ -1,6 +1,7 @@
 #include "engine/texture.h"
 #include "engine/files.h"
 #include "engine/pixels.h"
+#include "engine/png.h"
 #include "engine/trace.h"
 #include <spng.h>
 #include <cstring>
@@ -60,8 +61,14 @@ bool decodePng(const uint8_t* data, size_t len, int& w, int& h, std::vector<uint
         log("image: %s is not a PNG", name);
         return false;
     }
-    // The checksums (zlib's and the chunks') only detect damage; they cost a
-    // tenth of the decode. Kept for files from outside, skipped for the app's own.
+    // The app's own pictures take the quick path; what it does not handle, and
+    // every file from outside (all checksums kept), goes through libspng.
+    if (trusted) {
+        png::Quick q = png::decodeShipped(data, len, kMaxSide, w, h, rgba);
+        if (q == png::Quick::Done) return true;
+        if (q == png::Quick::Corrupt) { log("image: %s is corrupt", name); return false; }
+    }
+    // The chunk CRCs only detect damage: skipped for the app's own.
     SpngCtx ctx(spng_ctx_new(trusted ? SPNG_CTX_IGNORE_ADLER32 : 0));
     if (!ctx) { log("image: %s: out of memory", name); return false; }
     if (trusted) spng_set_crc_action(ctx.get(), SPNG_CRC_USE, SPNG_CRC_USE);
@@ -105,21 +112,9 @@ bool decodePng(const uint8_t* data, size_t len, int& w, int& h, std::vector<uint
 
 bool encodePng(const std::string& absPath, int w, int h, const uint8_t* straightRgba) {
     if (w <= 0 || h <= 0 || !straightRgba) return false;
-    SpngCtx ctx(spng_ctx_new(SPNG_CTX_ENCODER));
-    if (!ctx) return false;
-    spng_set_option(ctx.get(), SPNG_ENCODE_TO_BUFFER, 1);
-    spng_ihdr ihdr{};
-    ihdr.width = uint32_t(w);
-    ihdr.height = uint32_t(h);
-    ihdr.bit_depth = 8;
-    ihdr.color_type = SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
-    int err = spng_set_ihdr(ctx.get(), &ihdr);
-    if (!err) err = spng_encode_image(ctx.get(), straightRgba, size_t(w) * size_t(h) * 4, SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE);
-    size_t len = 0;
-    void* png = err ? nullptr : spng_get_png_buffer(ctx.get(), &len, &err);
-    if (!png) { log("image: cannot encode %s (%s)", absPath.c_str(), spng_strerror(err)); return false; }
-    bool ok = Files::writeFileAtomic(absPath, png, len);
-    std::free(png);
+    std::vector<uint8_t> file = png::encodeRgba(w, h, straightRgba);
+    if (file.empty()) { log("image: cannot encode %s", absPath.c_str()); return false; }
+    bool ok = Files::writeFileAtomic(absPath, file.data(), file.size());
     if (!ok) log("image: cannot write %s", absPath.c_str());
     return ok;
 }
