@@ -108,6 +108,7 @@ struct Director::Impl {
     bool fadeStartedThisFrame = false;
     bool inFrame = false;
     std::vector<FrameService*> services;
+    std::vector<FrameService*> polling;   // the frame's copy (a poll may add or remove one); keeps its capacity
     std::vector<std::function<void()>> endHooks;
     std::vector<std::function<void()>> postRenderHooks;
 
@@ -234,7 +235,8 @@ void Director::tick(float dt) {
     m.inFrame = true;
     m.scheduler.beginFrame();
     m.actions.beginFrame();
-    for (FrameService* s : std::vector<FrameService*>(m.services)) s->poll();
+    m.polling.assign(m.services.begin(), m.services.end());
+    for (FrameService* s : m.polling) s->poll();
     m.scheduler.update(dt);
     m.actions.update(dt);
     if (m.outgoing) {

@@ -296,7 +296,7 @@ void Renderer::collect(Node* n, const Affine& parentWorld, float inherited) {
     const std::vector<Node*>& kids = n->getChildren();
     size_t i = 0;
     for (; i < kids.size() && kids[i]->getLocalZOrder() < 0; ++i) collect(kids[i], world, passed);
-    items_.push_back({n, world, alpha});
+    items_.push_back({n, world, alpha, uint32_t(items_.size())});
     for (; i < kids.size(); ++i) collect(kids[i], world, passed);
 }
 
@@ -304,8 +304,15 @@ void Renderer::renderScene(Node* root, const Affine& designToPixels) {
     if (!root) return;
     items_.clear();
     collect(root, designToPixels, 1.0f);
-    std::stable_sort(items_.begin(), items_.end(),
-                     [](const Item& a, const Item& b) { return a.node->getGlobalZOrder() < b.node->getGlobalZOrder(); });
+    if (items_.empty()) return;
+    // Global z, ties in tree order. Most frames have none set; std::sort with the
+    // tree position as the tie-break is stable without stable_sort's buffer.
+    const float z0 = items_.front().node->getGlobalZOrder();
+    if (std::any_of(items_.begin(), items_.end(), [z0](const Item& it) { return it.node->getGlobalZOrder() != z0; }))
+        std::sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
+            float za = a.node->getGlobalZOrder(), zb = b.node->getGlobalZOrder();
+            return za < zb || (za == zb && a.order < b.order);
+        });
     for (const Item& it : items_) {
         it.node->setDrawOrder(++s_drawOrder);
         it.node->draw(*this, it.world, it.alpha);

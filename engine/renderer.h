@@ -38,6 +38,7 @@ private:
         Node* node;
         Affine world;
         float alpha;
+        uint32_t order;   // position in tree order
     };
     void collect(Node* n, const Affine& parentWorld, float inherited);
     uint32_t* words();
