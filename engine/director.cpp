@@ -5,6 +5,7 @@
 #include "engine/renderer.h"
 #include "engine/scheduler.h"
 #include "engine/settings.h"
+#include "engine/texture.h"
 #include "engine/trace.h"
 #include <algorithm>
 #include <cxxabi.h>
@@ -248,6 +249,7 @@ void Director::tick(float dt) {
         for (size_t i = 0; i < m.postRenderHooks.size(); ++i) m.postRenderHooks[i]();
     }
     if (Settings::instance().dirty()) Settings::instance().flush();
+    TextureCache::instance().dropPreloaded();   // built and entered by now
     m.inFrame = false;
     AutoreleasePool::instance().drain();
 }

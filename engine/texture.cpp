@@ -3,8 +3,11 @@
 #include "engine/pixels.h"
 #include "engine/png.h"
 #include "engine/trace.h"
+#include "engine/workers.h"
 #include <spng.h>
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <memory>
 
@@ -123,6 +126,13 @@ bool encodePng(const std::string& absPath, int w, int h, const uint8_t* straight
 
 struct TextureCache::Impl {
     std::map<std::string, RefPtr<Texture>> byPath;
+    std::map<std::string, RefPtr<Texture>> ready;   // preloaded, not yet asked for
+    Stats stats;
+
+    bool shipped(const std::string& full) const {
+        const std::string& root = Files::instance().resourceRoot();
+        return !root.empty() && full.compare(0, root.size(), root) == 0;
+    }
 };
 
 TextureCache::TextureCache() : impl_(new Impl) {}
@@ -139,7 +149,18 @@ Texture* TextureCache::addImage(const std::string& path) {
         return nullptr;
     }
     auto it = impl_->byPath.find(full);
-    if (it != impl_->byPath.end()) return it->second.get();
+    auto r = impl_->ready.empty() ? impl_->ready.end() : impl_->ready.find(full);
+    if (it != impl_->byPath.end()) {
+        if (r != impl_->ready.end()) impl_->ready.erase(r);   // it was asked for: not left unclaimed
+        return it->second.get();
+    }
+    if (r != impl_->ready.end()) {
+        Texture* t = r->second.get();
+        impl_->byPath.emplace(full, std::move(r->second));
+        impl_->ready.erase(r);
+        return t;
+    }
+    impl_->stats.decoded.push_back(path);
     auto bytes = Files::readFile(full);   // already resolved: no second search
     if (!bytes) {
         log("image: cannot load %s", path.c_str());
@@ -147,9 +168,8 @@ Texture* TextureCache::addImage(const std::string& path) {
     }
     int w = 0, h = 0;
     std::vector<uint8_t> px;
-    const std::string& root = Files::instance().resourceRoot();
-    bool shipped = !root.empty() && full.compare(0, root.size(), root) == 0;
-    if (!decodePng(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size(), w, h, px, path, shipped)) return nullptr;
+    if (!decodePng(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size(), w, h, px, path, impl_->shipped(full)))
+        return nullptr;
     Texture* t = Texture::createFromPixels(w, h, std::move(px));
     if (!t) return nullptr;
     t->setPath(full);
@@ -163,6 +183,59 @@ Texture* TextureCache::getTextureForKey(const std::string& path) const {
 }
 
 void TextureCache::removeAllTextures() { impl_->byPath.clear(); }
+
+void TextureCache::preload(const std::vector<std::string>& paths) {
+    struct Job {
+        std::string full;
+        int w = 0, h = 0;
+        std::vector<uint8_t> px;
+        bool ok = false;
+    };
+    std::vector<Job> jobs;
+    for (const std::string& p : paths) {
+        std::string full = Files::instance().fullPathFor(p);
+        if (full.empty() || !impl_->shipped(full) || impl_->ready.count(full)) continue;
+        // Already decoded: kept ready as it is, since the scene may clear the cache before it asks.
+        if (auto c = impl_->byPath.find(full); c != impl_->byPath.end()) {
+            impl_->ready.emplace(full, c->second);
+            ++impl_->stats.preloaded;
+            continue;
+        }
+        if (std::any_of(jobs.begin(), jobs.end(), [&](const Job& j) { return j.full == full; })) continue;
+        jobs.emplace_back();
+        jobs.back().full = std::move(full);
+    }
+    // Largest files first, so the last one to start is a small one.
+    std::vector<std::pair<std::uintmax_t, size_t>> order;
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        std::error_code ec;
+        order.emplace_back(std::filesystem::file_size(jobs[i].full, ec), i);
+    }
+    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first || (a.first == b.first && a.second < b.second); });
+    // Pure work on the workers: read, inflate, unfilter. Textures are made here after, in list order.
+    workers::parallelFor(jobs.size(), [&](size_t i) {
+        Job& j = jobs[order[i].second];
+        auto bytes = Files::readFile(j.full);
+        j.ok = bytes && png::decodeShipped(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size(), kMaxSide, j.w,
+                                           j.h, j.px) == png::Quick::Done;
+    });
+    for (Job& j : jobs) {
+        if (!j.ok) continue;   // addImage decodes it again and says what is wrong
+        Texture* t = Texture::createFromPixels(j.w, j.h, std::move(j.px));
+        if (!t) continue;
+        t->setPath(j.full);
+        impl_->ready.emplace(j.full, t);
+        ++impl_->stats.preloaded;
+    }
+}
+
+void TextureCache::dropPreloaded() {
+    impl_->stats.unclaimed += impl_->ready.size();
+    impl_->ready.clear();
+}
+
+TextureCache::Stats TextureCache::stats() const { return impl_->stats; }
+void TextureCache::resetStats() { impl_->stats = {}; }
 
 void TextureCache::removeUnusedTextures() {
     std::erase_if(impl_->byPath, [](const auto& kv) { return kv.second->referenceCount() == 1; });
