@@ -102,22 +102,26 @@ void unfilterSimd(Filter f, uint8_t* out, const uint8_t* in, const uint8_t* prev
         break;
     }
     case Paeth: {
-        __m128i a = zero, c = zero;   // widened to 16 bits
+        // 16-bit lanes throughout; only what depends on the pixel to the left
+        // is on the per-pixel chain (pa = |b - c| is not).
+        const __m128i lowByte = _mm_set1_epi16(0xFF);
+        __m128i a = zero, c = zero;
         for (size_t i = 0; i < n; i += 4) {
             __m128i b = _mm_unpacklo_epi8(load4(prev + i), zero);
-            __m128i bc = _mm_sub_epi16(b, c), ac = _mm_sub_epi16(a, c);
+            __m128i x = _mm_unpacklo_epi8(load4(in + i), zero);
+            __m128i bc = _mm_sub_epi16(b, c);
             __m128i pa = _mm_max_epi16(bc, _mm_sub_epi16(zero, bc));
+            __m128i ac = _mm_sub_epi16(a, c);
             __m128i pb = _mm_max_epi16(ac, _mm_sub_epi16(zero, ac));
             __m128i s = _mm_add_epi16(bc, ac);
             __m128i pc = _mm_max_epi16(s, _mm_sub_epi16(zero, s));
             // a if pa <= min(pb, pc), else b if pb <= pc, else c.
-            __m128i useB = _mm_cmpgt_epi16(pb, pc);   // set: not b
-            __m128i pick = _mm_or_si128(_mm_andnot_si128(useB, b), _mm_and_si128(useB, c));
-            __m128i useA = _mm_cmpgt_epi16(pa, _mm_min_epi16(pb, pc));   // set: not a
-            pick = _mm_or_si128(_mm_andnot_si128(useA, a), _mm_and_si128(useA, pick));
-            __m128i x = _mm_add_epi8(load4(in + i), _mm_packus_epi16(pick, zero));
-            store4(out + i, x);
-            a = _mm_unpacklo_epi8(x, zero);
+            __m128i notB = _mm_cmpgt_epi16(pb, pc);
+            __m128i pick = _mm_or_si128(_mm_andnot_si128(notB, b), _mm_and_si128(notB, c));
+            __m128i notA = _mm_cmpgt_epi16(pa, _mm_min_epi16(pb, pc));
+            pick = _mm_or_si128(_mm_andnot_si128(notA, a), _mm_and_si128(notA, pick));
+            a = _mm_and_si128(_mm_add_epi16(x, pick), lowByte);
+            store4(out + i, _mm_packus_epi16(a, zero));
             c = b;
         }
         break;
@@ -128,24 +132,32 @@ void unfilterSimd(Filter f, uint8_t* out, const uint8_t* in, const uint8_t* prev
 void unfilterSimd(Filter f, uint8_t* out, const uint8_t* in, const uint8_t* prev, size_t n) { unfilterScalar(f, out, in, prev, n); }
 #endif
 
-// In place; opaque pixels pass untouched.
-void premultiplyRow(uint8_t* p, size_t pixels) {
+// In place; opaque pixels pass untouched. True when every pixel was opaque.
+bool premultiplyRow(uint8_t* p, size_t pixels) {
     size_t i = 0;
+    bool opaque = true;
     for (; i + 4 <= pixels; i += 4, p += 16) {
         px::V v = px::load(p);
-        if (!px::opaque(v)) px::store(p, px::premultiply(v));
+        if (!px::opaque(v)) {
+            px::store(p, px::premultiply(v));
+            opaque = false;
+        }
     }
-    if (i == pixels) return;
-    uint8_t tail[16] = {};
+    if (i == pixels) return opaque;
+    uint8_t tail[16];
+    std::memset(tail, 0xFF, sizeof tail);
     std::memcpy(tail, p, (pixels - i) * 4);
-    px::store(tail, px::premultiply(px::load(tail)));
+    px::V v = px::load(tail);
+    if (px::opaque(v)) return opaque;
+    px::store(tail, px::premultiply(v));
     std::memcpy(p, tail, (pixels - i) * 4);
+    return false;
 }
 
 } // namespace
 
 Quick decodeShipped(const uint8_t* data, size_t len, uint32_t maxSide, int& w, int& h, std::vector<uint8_t>& rgba,
-                    bool simd) {
+                    bool simd, bool* allOpaque) {
     if (!data || len < 8 + 25 || std::memcmp(data, kSignature, 8) != 0) return Quick::NotHandled;
     const uint8_t* ihdr = data + 8;
     if (be32(ihdr) != 13 || std::memcmp(ihdr + 4, "IHDR", 4) != 0) return Quick::NotHandled;
@@ -191,6 +203,7 @@ Quick decodeShipped(const uint8_t* data, size_t len, uint32_t maxSide, int& w, i
         return Quick::Corrupt;
     }
     auto unfilter = simd ? unfilterSimd : unfilterScalar;
+    bool opaque = true;
     uint8_t* buf = rgba.data();
     for (uint32_t y = 0; y < height; ++y) {
         uint8_t* out = buf + y * stride;
@@ -201,9 +214,10 @@ Quick decodeShipped(const uint8_t* data, size_t len, uint32_t maxSide, int& w, i
         }
         unfilter(Filter(in[0]), out, in + 1, y ? out - stride : nullptr, stride);
         // The row above is premultiplied only once this one no longer needs its raw bytes.
-        if (y) premultiplyRow(out - stride, width);
+        if (y) opaque &= premultiplyRow(out - stride, width);
     }
-    premultiplyRow(buf + (height - 1) * stride, width);
+    opaque &= premultiplyRow(buf + (height - 1) * stride, width);
+    if (allOpaque) *allOpaque = opaque;
     rgba.resize(size_t(height) * stride);
     w = int(width);
     h = int(height);

@@ -14,9 +14,9 @@ enum class Quick { Done, Corrupt, NotHandled };
 // 8-bit RGBA, not interlaced, at most `maxSide` on each side; anything else is
 // NotHandled (the checked decoder takes it). Chunk CRCs are not checked; the
 // zlib stream's Adler-32 is. `simd` false runs the scalar unfilter (tests
-// hold both equal).
+// hold both equal). `allOpaque` (if given) tells whether every alpha is 255.
 Quick decodeShipped(const uint8_t* data, size_t len, uint32_t maxSide, int& w, int& h, std::vector<uint8_t>& rgba,
-                    bool simd = true);
+                    bool simd = true, bool* allOpaque = nullptr);
 
 // A complete RGBA8 PNG of straight-alpha pixels (row 0 at the top). Empty on failure.
 std::vector<uint8_t> encodeRgba(int w, int h, const uint8_t* straightRgba);

@@ -45,15 +45,20 @@ bool hasAlpha(spng_ctx* ctx, const spng_ihdr& ihdr) {
 Texture* Texture::createEmpty() { return makeAuto<Texture>(); }
 
 Texture* Texture::createFromPixels(int w, int h, std::vector<uint8_t> premultipliedRgba) {
+    bool opaque = true;
+    for (size_t i = 3; i < premultipliedRgba.size(); i += 4)
+        if (premultipliedRgba[i] != 255) { opaque = false; break; }
+    return createFromPixels(w, h, std::move(premultipliedRgba), opaque);
+}
+
+Texture* Texture::createFromPixels(int w, int h, std::vector<uint8_t> premultipliedRgba, bool opaque) {
     Texture* t = makeAuto<Texture>();
     if (!t) return nullptr;
     if (w <= 0 || h <= 0 || premultipliedRgba.size() != size_t(w) * size_t(h) * 4) return t;
     t->w_ = w;
     t->h_ = h;
     t->px_ = std::move(premultipliedRgba);
-    t->opaque_ = true;
-    for (size_t i = 3; i < t->px_.size(); i += 4)
-        if (t->px_[i] != 255) { t->opaque_ = false; break; }
+    t->opaque_ = opaque;
     return t;
 }
 
@@ -189,7 +194,7 @@ void TextureCache::preload(const std::vector<std::string>& paths) {
         std::string full;
         int w = 0, h = 0;
         std::vector<uint8_t> px;
-        bool ok = false;
+        bool ok = false, opaque = false;
     };
     std::vector<Job> jobs;
     for (const std::string& p : paths) {
@@ -217,11 +222,11 @@ void TextureCache::preload(const std::vector<std::string>& paths) {
         Job& j = jobs[order[i].second];
         auto bytes = Files::readFile(j.full);
         j.ok = bytes && png::decodeShipped(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size(), kMaxSide, j.w,
-                                           j.h, j.px) == png::Quick::Done;
+                                           j.h, j.px, true, &j.opaque) == png::Quick::Done;
     });
     for (Job& j : jobs) {
         if (!j.ok) continue;   // addImage decodes it again and says what is wrong
-        Texture* t = Texture::createFromPixels(j.w, j.h, std::move(j.px));
+        Texture* t = Texture::createFromPixels(j.w, j.h, std::move(j.px), j.opaque);
         if (!t) continue;
         t->setPath(j.full);
         impl_->ready.emplace(j.full, t);

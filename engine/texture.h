@@ -12,6 +12,8 @@ class Texture : public Ref {
 public:
     static Texture* createEmpty();
     static Texture* createFromPixels(int w, int h, std::vector<uint8_t> premultipliedRgba);
+    // When the decoder has already seen whether every alpha is 255.
+    static Texture* createFromPixels(int w, int h, std::vector<uint8_t> premultipliedRgba, bool opaque);
     int width() const { return w_; }
     int height() const { return h_; }
     bool empty() const { return w_ == 0 || h_ == 0; }

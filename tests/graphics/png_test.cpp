@@ -58,7 +58,7 @@ std::vector<uint8_t> filteredPng(uint32_t w, uint32_t h, int idats, uint8_t colo
 }
 
 struct Decoded {
-    bool ok = false;
+    bool ok = false, opaque = false;
     int w = 0, h = 0;
     std::vector<uint8_t> px;
 };
@@ -71,17 +71,20 @@ Decoded checked(const std::vector<uint8_t>& f) {
 
 Decoded quick(const std::vector<uint8_t>& f, bool simd) {
     Decoded d;
-    d.ok = png::decodeShipped(f.data(), f.size(), 4096, d.w, d.h, d.px, simd) == png::Quick::Done;
+    d.ok = png::decodeShipped(f.data(), f.size(), 4096, d.w, d.h, d.px, simd, &d.opaque) == png::Quick::Done;
     return d;
 }
 
-void expectSame(const Decoded& want, const Decoded& got) {
+void expectSame(const Decoded& want, const Decoded& got, bool checkOpaque = true) {
     ASSERT_TRUE(want.ok);
     ASSERT_TRUE(got.ok);
     EXPECT_EQ(got.w, want.w);
     EXPECT_EQ(got.h, want.h);
     ASSERT_EQ(got.px.size(), want.px.size());
     EXPECT_TRUE(got.px == want.px);
+    bool opaque = true;
+    for (size_t i = 3; i < want.px.size(); i += 4) opaque = opaque && want.px[i] == 255;
+    if (checkOpaque) EXPECT_EQ(got.opaque, opaque);
 }
 
 struct PngTest : GfxTest {};
@@ -111,7 +114,7 @@ TEST_F(PngTest, EveryFilterOddWidthsAndSplitStreams) {
             // And through decodePng's own choice for a shipped file.
             Decoded viaTrusted;
             viaTrusted.ok = decodePng(f.data(), f.size(), viaTrusted.w, viaTrusted.h, viaTrusted.px, "t", true);
-            expectSame(want, viaTrusted);
+            expectSame(want, viaTrusted, false);
         }
 }
 
