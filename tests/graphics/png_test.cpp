@@ -84,7 +84,9 @@ void expectSame(const Decoded& want, const Decoded& got, bool checkOpaque = true
     EXPECT_TRUE(got.px == want.px);
     bool opaque = true;
     for (size_t i = 3; i < want.px.size(); i += 4) opaque = opaque && want.px[i] == 255;
-    if (checkOpaque) EXPECT_EQ(got.opaque, opaque);
+    if (checkOpaque) {
+        EXPECT_EQ(got.opaque, opaque);
+    }
 }
 
 struct PngTest : GfxTest {};
