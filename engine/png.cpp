@@ -224,31 +224,78 @@ Quick decodeShipped(const uint8_t* data, size_t len, uint32_t maxSide, int& w, i
     return Quick::Done;
 }
 
+namespace {
+
+// --- filtering for the encoder: each returns the sum of |byte| (as signed) of what it wrote.
+
+inline unsigned mag(uint8_t v) { return v < 128 ? v : 256u - v; }
+
+#if defined(__SSE2__)
+inline uint64_t sumMag(__m128i v) {
+    __m128i m = _mm_min_epu8(v, _mm_sub_epi8(_mm_setzero_si128(), v));
+    __m128i s = _mm_sad_epu8(m, _mm_setzero_si128());
+    return uint64_t(_mm_cvtsi128_si32(s)) + uint64_t(_mm_cvtsi128_si32(_mm_srli_si128(s, 8)));
+}
+#endif
+
+uint64_t magnitudes(const uint8_t* row, const uint8_t*, size_t n) {
+    uint64_t sum = 0;
+    size_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 16 <= n; i += 16) sum += sumMag(_mm_loadu_si128((const __m128i*)(row + i)));
+#endif
+    for (; i < n; ++i) sum += mag(row[i]);
+    return sum;
+}
+
+uint64_t subRow(const uint8_t* row, uint8_t* out, size_t n) {
+    uint64_t sum = 0;
+    size_t i = 0;
+    for (; i < 4 && i < n; ++i) sum += mag(out[i] = row[i]);
+#if defined(__SSE2__)
+    for (; i + 16 <= n; i += 16) {
+        __m128i d = _mm_sub_epi8(_mm_loadu_si128((const __m128i*)(row + i)), _mm_loadu_si128((const __m128i*)(row + i - 4)));
+        _mm_storeu_si128((__m128i*)(out + i), d);
+        sum += sumMag(d);
+    }
+#endif
+    for (; i < n; ++i) sum += mag(out[i] = uint8_t(row[i] - row[i - 4]));
+    return sum;
+}
+
+uint64_t upRow(const uint8_t* row, const uint8_t* above, uint8_t* out, size_t n) {
+    uint64_t sum = 0;
+    size_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 16 <= n; i += 16) {
+        __m128i d = _mm_sub_epi8(_mm_loadu_si128((const __m128i*)(row + i)), _mm_loadu_si128((const __m128i*)(above + i)));
+        _mm_storeu_si128((__m128i*)(out + i), d);
+        sum += sumMag(d);
+    }
+#endif
+    for (; i < n; ++i) sum += mag(out[i] = uint8_t(row[i] - above[i]));
+    return sum;
+}
+
+} // namespace
+
 std::vector<uint8_t> encodeRgba(int w, int h, const uint8_t* px) {
     if (w <= 0 || h <= 0 || !px) return {};
     const size_t stride = size_t(w) * 4, raw = size_t(h) * (stride + 1);
     // Each row filtered with None, Sub or Up, whichever leaves the smallest
     // sum of magnitudes (the usual cheap guess at what compresses best).
     std::vector<uint8_t> filtered(raw);
-    std::vector<uint8_t> sub(stride), up(stride);
+    std::vector<uint8_t> sub(stride + 16), up(stride + 16);
     for (int y = 0; y < h; ++y) {
         const uint8_t* row = px + size_t(y) * stride;
-        const uint8_t* above = y ? row - stride : nullptr;
-        unsigned long sNone = 0, sSub = 0, sUp = 0;
-        auto mag = [](uint8_t v) { return unsigned(v < 128 ? v : 256 - v); };
-        for (size_t i = 0; i < stride; ++i) {
-            sub[i] = uint8_t(row[i] - (i >= 4 ? row[i - 4] : 0));
-            up[i] = uint8_t(row[i] - (above ? above[i] : 0));
-            sNone += mag(row[i]);
-            sSub += mag(sub[i]);
-            sUp += mag(up[i]);
-        }
         uint8_t* out = filtered.data() + size_t(y) * (stride + 1);
-        const uint8_t* pick = row;
         out[0] = None;
-        if (sSub < sNone && sSub <= sUp) { out[0] = Sub; pick = sub.data(); }
-        else if (sUp < sNone) { out[0] = Up; pick = up.data(); }
-        std::memcpy(out + 1, pick, stride);
+        std::memcpy(out + 1, row, stride);
+        if (y == 0) continue;   // Up is None there and Sub rarely wins on a first row
+        const uint64_t sNone = magnitudes(row, nullptr, stride), sSub = subRow(row, sub.data(), stride),
+                       sUp = upRow(row, row - stride, up.data(), stride);
+        if (sSub < sNone && sSub <= sUp) { out[0] = Sub; std::memcpy(out + 1, sub.data(), stride); }
+        else if (sUp < sNone) { out[0] = Up; std::memcpy(out + 1, up.data(), stride); }
     }
     libdeflate_compressor* c = compressor();
     if (!c) return {};
