@@ -15,7 +15,6 @@
 #include <unistd.h>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -78,8 +77,10 @@ std::string demoTrace(const fs::path& base, const shell::RunOptions& o) {
     std::ifstream in(fs::path(HOTEL_SOURCE_DIR) / "apps/driver/demo.script");
     std::stringstream script;
     // Captures go under the test's folder (the same one every run, so the trace matches).
-    script << std::regex_replace(std::string(std::istreambuf_iterator<char>(in), {}), std::regex("capture out/"),
-                                 "capture " + (base / "shots").string() + "/");
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("capture out/", 0) == 0) line = "capture " + (base / "shots").string() + line.substr(11);
+        script << line << '\n';
+    }
     engine::Director::resetForTests();
     host::resetForTests();
     engine::Audio::instance().reset();   // effect ids count from 1 again
