@@ -164,7 +164,8 @@ void pixmanFrame(benchmark::State& state) {
 }
 
 // A full redraw of a game scene once it has settled (entry fades, pans and
-// loading overlays over), the way --render draws every frame.
+// loading overlays over). With --render the renderer draws only what changed
+// from frame to frame: bench_driver's "main menu, --render" measures that.
 void gameScene(benchmark::State& state, const std::string& scene, double settle) {
     engine::Director::resetForTests();
     host::resetForTests();
@@ -180,9 +181,10 @@ void gameScene(benchmark::State& state, const std::string& scene, double settle)
     }
     runner.advance(settle);
     Renderer r(kW, kH);
+    r.setRedrawAll(true);
     for (auto _ : state) {
         r.renderFrame();
-        benchmark::DoNotOptimize(r.buffer().data());
+        benchmark::DoNotOptimize(r.pixels());
         benchmark::ClobberMemory();
     }
     engine::Director::resetForTests();
