@@ -279,13 +279,17 @@ uint64_t upRow(const uint8_t* row, const uint8_t* above, uint8_t* out, size_t n)
 
 } // namespace
 
-std::vector<uint8_t> encodeRgba(int w, int h, const uint8_t* px) {
-    if (w <= 0 || h <= 0 || !px) return {};
+bool encodeRgba(int w, int h, const uint8_t* px, std::vector<uint8_t>& file) {
+    file.clear();
+    if (w <= 0 || h <= 0 || !px) return false;
     const size_t stride = size_t(w) * 4, raw = size_t(h) * (stride + 1);
     // Each row filtered with None, Sub or Up, whichever leaves the smallest
     // sum of magnitudes (the usual cheap guess at what compresses best).
-    std::vector<uint8_t> filtered(raw);
-    std::vector<uint8_t> sub(stride + 16), up(stride + 16);
+    // The scratch stays between captures: fresh pages cost more than the filtering.
+    thread_local std::vector<uint8_t> filtered, sub, up;
+    filtered.resize(raw);
+    sub.resize(stride + 16);
+    up.resize(stride + 16);
     for (int y = 0; y < h; ++y) {
         const uint8_t* row = px + size_t(y) * stride;
         uint8_t* out = filtered.data() + size_t(y) * (stride + 1);
@@ -298,9 +302,9 @@ std::vector<uint8_t> encodeRgba(int w, int h, const uint8_t* px) {
         else if (sUp < sNone) { out[0] = Up; std::memcpy(out + 1, up.data(), stride); }
     }
     libdeflate_compressor* c = compressor();
-    if (!c) return {};
+    if (!c) return false;
     const size_t bound = libdeflate_zlib_compress_bound(c, raw);
-    std::vector<uint8_t> file(8 + 25 + 12 + bound + 12);
+    file.resize(8 + 25 + 12 + bound + 12);
     uint8_t* p = file.data();
     std::memcpy(p, kSignature, 8);
     auto chunk = [&](uint8_t* at, const char* type, size_t n) {   // body already at at + 8
@@ -317,11 +321,14 @@ std::vector<uint8_t> encodeRgba(int w, int h, const uint8_t* px) {
     std::memcpy(body + 8, rest, 5);
     q = chunk(q, "IHDR", 13);
     size_t zn = libdeflate_zlib_compress(c, filtered.data(), raw, q + 8, bound);
-    if (zn == 0) return {};
+    if (zn == 0) {
+        file.clear();
+        return false;
+    }
     q = chunk(q, "IDAT", zn);
     q = chunk(q, "IEND", 0);
     file.resize(size_t(q - p));
-    return file;
+    return true;
 }
 
 } // namespace engine::png

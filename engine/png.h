@@ -18,7 +18,8 @@ enum class Quick { Done, Corrupt, NotHandled };
 Quick decodeShipped(const uint8_t* data, size_t len, uint32_t maxSide, int& w, int& h, std::vector<uint8_t>& rgba,
                     bool simd = true, bool* allOpaque = nullptr);
 
-// A complete RGBA8 PNG of straight-alpha pixels (row 0 at the top). Empty on failure.
-std::vector<uint8_t> encodeRgba(int w, int h, const uint8_t* straightRgba);
+// A complete RGBA8 PNG of straight-alpha pixels (row 0 at the top) into `file`
+// (its capacity is reused). False, and `file` empty, on failure.
+bool encodeRgba(int w, int h, const uint8_t* straightRgba, std::vector<uint8_t>& file);
 
 } // namespace engine::png

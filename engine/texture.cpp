@@ -120,8 +120,8 @@ bool decodePng(const uint8_t* data, size_t len, int& w, int& h, std::vector<uint
 
 bool encodePng(const std::string& absPath, int w, int h, const uint8_t* straightRgba) {
     if (w <= 0 || h <= 0 || !straightRgba) return false;
-    std::vector<uint8_t> file = png::encodeRgba(w, h, straightRgba);
-    if (file.empty()) { log("image: cannot encode %s", absPath.c_str()); return false; }
+    thread_local std::vector<uint8_t> file;   // kept: a capture's worth of fresh pages costs more than encoding
+    if (!png::encodeRgba(w, h, straightRgba, file)) { log("image: cannot encode %s", absPath.c_str()); return false; }
     bool ok = Files::writeFileAtomic(absPath, file.data(), file.size());
     if (!ok) log("image: cannot write %s", absPath.c_str());
     return ok;

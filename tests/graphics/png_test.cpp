@@ -160,7 +160,8 @@ TEST_F(PngTest, CapturesEncodeLosslessly) {
     uint32_t s = 5;
     for (size_t i = 0; i < straight.size(); ++i) straight[i] = uint8_t((s = s * 1664525u + 1013904223u) >> 24);
     for (size_t i = 3; i < straight.size(); i += 64) straight[i] = 255;
-    std::vector<uint8_t> f = png::encodeRgba(w, h, straight.data());
+    std::vector<uint8_t> f;
+    ASSERT_TRUE(png::encodeRgba(w, h, straight.data(), f));
     Decoded d = checked(f);
     ASSERT_TRUE(d.ok);
     ASSERT_EQ(d.px.size(), straight.size());
