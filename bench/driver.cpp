@@ -6,7 +6,7 @@
 #include "bench/bench.h"
 #include "engine/audio.h"
 #include "engine/director.h"
-#include "game/shell/GameRunner.h"
+#include "game/app/GameRunner.h"
 #include "host/bridge.h"
 #include <cstdlib>
 #include <ctime>

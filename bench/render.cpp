@@ -9,7 +9,7 @@
 #include "bench/bench.h"
 #include "engine/director.h"
 #include "engine/renderer.h"
-#include "game/shell/GameRunner.h"
+#include "game/app/GameRunner.h"
 #include "host/bridge.h"
 #include <pixman.h>
 #include <cmath>

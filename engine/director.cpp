@@ -74,9 +74,11 @@ const View& viewOr(const View* v) {
     return v ? *v : *fallback;
 }
 
-// Class name of what a scene shows: its first layer's (else first child's, else
-// its own), demangled and without namespaces.
+// The scene's own name when it was given one, else the class name of what it
+// shows: its first layer's (else first child's, else its own), demangled and
+// without namespaces.
 std::string sceneName(Scene* s) {
+    if (!s->getName().empty()) return s->getName();
     const Node* shown = s;
     const auto& kids = s->getChildren();
     auto layer = std::find_if(kids.begin(), kids.end(), [](const Node* n) { return n->isLayer(); });

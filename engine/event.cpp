@@ -228,6 +228,13 @@ void EventDispatcher::touchMoved(int id, Vec2 view) { impl_->follow(id, view, &T
 void EventDispatcher::touchEnded(int id, Vec2 view) { impl_->follow(id, view, &TouchListener::onTouchEnded, true); }
 void EventDispatcher::touchCancelled(int id, Vec2 view) { impl_->follow(id, view, &TouchListener::onTouchCancelled, true); }
 
+void EventDispatcher::cancelAllTouches() {
+    std::vector<std::pair<int, Vec2>> live;
+    for (const ActiveTouch& t : impl_->touches) live.emplace_back(t.id, t.touch->getLocationInView());
+    for (auto [id, view] : live) touchCancelled(id, view);
+    impl_->touches.clear();   // in a transition follow() delivers nothing: drop them all the same
+}
+
 void EventDispatcher::keyPressed(KeyCode k) { impl_->key(k, &KeyListener::onKeyPressed); }
 void EventDispatcher::keyReleased(KeyCode k) { impl_->key(k, &KeyListener::onKeyReleased); }
 

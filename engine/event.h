@@ -99,6 +99,10 @@ public:
     void touchMoved(int id, Vec2 view);
     void touchEnded(int id, Vec2 view);
     void touchCancelled(int id, Vec2 view);
+    // Ends every touch in progress as cancelled (its claimers so far get
+    // onTouchCancelled); later phases of those touches reach no one. For a
+    // panel that takes over the screen mid-touch.
+    void cancelAllTouches();
     void keyPressed(KeyCode k);
     void keyReleased(KeyCode k);
 private:

@@ -1,6 +1,7 @@
 #include "engine/transfer.h"
 #include <chrono>
 #include <curl/curl.h>
+#include <regex>
 #include <utility>
 
 namespace engine::net {
@@ -11,6 +12,13 @@ void globalInit() {
     (void)once;
 }
 CURLM* M(void* p) { return static_cast<CURLM*>(p); }
+// curl's messages say how long a failure took ("... after 2 ms: ...",
+// "timed out after 4001 milliseconds"): real time, which must not reach the
+// trace through the log.
+std::string withoutTimings(const char* msg) {
+    static const std::regex timing(" after [0-9]+ (ms|milliseconds)");
+    return std::regex_replace(std::string(msg), timing, "");
+}
 }
 
 struct Transfers::Active {
@@ -104,7 +112,7 @@ void Transfers::drive() {
         if (a->overCap || m->data.result == CURLE_FILESIZE_EXCEEDED)
             f.error = "body over " + std::to_string(a->cap) + " bytes";
         else if (!f.ok)
-            f.error = a->errbuf[0] ? a->errbuf : curl_easy_strerror(m->data.result);
+            f.error = a->errbuf[0] ? withoutTimings(a->errbuf) : curl_easy_strerror(m->data.result);
         ready_.push_back(std::move(f));
         cancel(a->id);
     }

@@ -1,6 +1,6 @@
 // hotel-driver: the game headless on the virtual clock, steered by a script,
 // reporting what it does as a JSON-lines trace.
-#include "game/shell/GameRunner.h"
+#include "game/app/GameRunner.h"
 #include <cstdio>
 #include <fstream>
 #include <iostream>

@@ -4,25 +4,21 @@
 #include "engine/layout.h"
 #include "engine/menu.h"
 #include "engine/particle.h"
-#include "engine/random.h"
 #include "engine/sprite.h"
 #include "engine/texture.h"
 #include "engine/trace.h"
 #include "game/activities/Coins.h"
+#include "game/activities/Expressions.h"
 #include "game/promotion/exitMenu.h"
-#include <cstdio>
+#include "game/shell/Route.h"
+#include <algorithm>
+#include <string>
 
 using namespace engine;
 
 namespace {
 constexpr float kLeaveFade = 0.5f;
 constexpr int kPopupTag = 0x1E7E1;
-
-void playRandom(Music& audio, const char* format, int count) {
-    char path[96];
-    std::snprintf(path, sizeof path, format, static_cast<int>(rng().next() % static_cast<uint32_t>(count)));
-    audio.playEffect(path, false);
-}
 } // namespace
 
 ActivityScene::~ActivityScene() = default;
@@ -35,18 +31,18 @@ bool ActivityScene::init() {
     auto* touch = TouchListener::create();
     touch->setSwallowTouches(false);
     touch->onTouchBegan = [this](Touch* t, Event*) { return onBegan(t); };
-    touch->onTouchMoved = [this](Touch* t, Event*) { touchMoved(toLayer(t)); };
-    touch->onTouchEnded = [this](Touch* t, Event*) { touchEnded(toLayer(t)); };
+    touch->onTouchMoved = [this](Touch* t, Event*) { onMoved(t); };
+    touch->onTouchEnded = [this](Touch* t, Event*) { onEnded(t); };
     touch->onTouchCancelled = touch->onTouchEnded;
     Director::instance().getEventDispatcher().addEventListenerWithSceneGraphPriority(touch, this);
 
     completionBurst = ParticleSystem::create("particles/explosion.plist");
     completionBurst->setPosition(580, 220);
-    addChild(completionBurst, 5);
+    addChild(completionBurst, activityZ::kPopup);
     completionBurst->stopSystem();
     touchSparkle = ParticleSystem::create("particles/littleExp.plist");
     touchSparkle->setPosition(480, 320);
-    addChild(touchSparkle, 5);
+    addChild(touchSparkle, activityZ::kPopup);
     touchSparkle->stopSystem();
 
     auto onPress = [this](Ref* sender) { eventHandler(sender); };
@@ -56,19 +52,19 @@ bool ActivityScene::init() {
     nextButton->setPosition(frame.nextButton);
     buttonMenu = Menu::create({backButton, nextButton});
     buttonMenu->setPosition(0, 0);
-    addChild(buttonMenu, 4);
+    addChild(buttonMenu, activityZ::kButtons);
     loadInterAd(this, buttonMenu);
 
     background = Sprite::create(frame.background);
     background->setAnchorPoint({0, 0});
     background->setPosition(0, 0);
-    addChild(background, 0);
+    addChild(background, activityZ::kScenery);
 
     coins = Coins::createCoins();
     if (coins) {
         addChild(coins, frame.coinsZ);
         coins->setLevel(1);
-        coins->setScale(0.85f);
+        coins->setScale(kCoinLayerScale);
         coins->setBucketPosition(frame.bucket);
     }
 
@@ -77,7 +73,7 @@ bool ActivityScene::init() {
     levelUpNode->setPosition(480, 300);
     levelUpNode->setAnchorPoint({0.5f, 0.5f});
     levelUpNode->setScale(0);
-    addChild(levelUpNode, 5);
+    addChild(levelUpNode, activityZ::kPopup);
     levelUpTimeline = Layout::createTimeline("levelUp.csb");
     if (levelUpTimeline) {
         levelUpNode->runAction(levelUpTimeline);
@@ -85,8 +81,10 @@ bool ActivityScene::init() {
     }
 
     buildProps();
+    stages_ = stages();
+    state_.assign(stages_.size(), StageState::Waiting);
 
-    hand = addSprite("hand-XS.png", frame.handStart, 3);
+    hand = addSprite("hand-XS.png", frame.handStart, activityZ::kHand);
     hand->setVisible(false);
     shakeNode(hand, 0, 4, 0.3f);
 
@@ -107,38 +105,188 @@ Vec2 ActivityScene::toLayer(Touch* t) const {
     return convertToNodeSpace(Director::instance().convertToGL(t->getLocationInView()));
 }
 
+void ActivityScene::start() {
+    playEffect(frame.startVoice, false);
+    openFirstStages();
+    startExpressionLoop();
+}
+
+// --- the stage runner ---------------------------------------------------------------
+
+int ActivityScene::indexOf(std::string_view name) const {
+    for (size_t i = 0; i < stages_.size(); ++i)
+        if (name == stages_[i].name) return static_cast<int>(i);
+    return -1;
+}
+
+const Stage* ActivityScene::findStage(std::string_view name) const {
+    const int i = indexOf(name);
+    return i < 0 ? nullptr : &stages_[static_cast<size_t>(i)];
+}
+
+bool ActivityScene::isOpen(std::string_view name) const {
+    const int i = indexOf(name);
+    return i >= 0 && state_[static_cast<size_t>(i)] == StageState::Open;
+}
+
+bool ActivityScene::isDone(std::string_view name) const {
+    const int i = indexOf(name);
+    return i >= 0 && state_[static_cast<size_t>(i)] == StageState::Done;
+}
+
+bool ActivityScene::isHeld(std::string_view name) const { return held_ >= 0 && held_ == indexOf(name); }
+
+float ActivityScene::stepsDuration(std::string_view name) const {
+    const Stage* s = findStage(name);
+    return s && s->steps ? s->steps()->getDuration() : 0;
+}
+
+void ActivityScene::openFirstStages() {
+    for (size_t i = 0; i < stages_.size(); ++i) {
+        const auto& after = stages_[i].after;
+        const bool atStart = after.empty() ? i == 0 : std::find(after.begin(), after.end(), Stage::kAtStart) != after.end();
+        if (atStart && state_[i] == StageState::Waiting) open(i);
+    }
+}
+
+void ActivityScene::open(size_t i) {
+    const Stage& s = stages_[i];
+    state_[i] = StageState::Open;
+    if (s.voice) playEffect(s.voice, false);
+    for (const NodeRef& n : s.pulse) pulse(n());
+    if (s.onOpen) s.onOpen();
+}
+
+// The gate is passed: the hit at once, then the steps; the stages waiting for this one open when they end.
+void ActivityScene::pass(size_t i) {
+    const Stage& s = stages_[i];
+    state_[i] = StageState::Running;
+    if (held_ == static_cast<int>(i)) held_ = -1;
+    if (s.hit) s.hit();
+    if (s.steps) runAction(act::sequence({s.steps(), then([this, i] { finish(i); })}));
+    else finish(i);
+}
+
+bool ActivityScene::readyToOpen(size_t i) const {
+    if (state_[i] != StageState::Waiting) return false;
+    const auto& after = stages_[i].after;
+    if (after.empty()) return i > 0 && state_[i - 1] == StageState::Done;
+    return std::all_of(after.begin(), after.end(), [this](const std::string& n) {
+        return n == Stage::kAtStart || isDone(n);
+    });
+}
+
+void ActivityScene::finish(size_t i) {
+    state_[i] = StageState::Done;
+    for (size_t j = 0; j < stages_.size(); ++j)
+        if (readyToOpen(j)) open(j);
+    if (std::all_of(state_.begin(), state_.end(), [](StageState st) { return st == StageState::Done; }))
+        runCompletionPopup();
+}
+
 bool ActivityScene::onBegan(Touch* t) {
     const Vec2 p = toLayer(t);
     touchSparkle->setPosition(p);
     touchSparkle->resetSystem();
+    for (const Lens& l : lenses_) iMover(2, l.node, l.home, p);
     touchBegan(p);
+    // In list order, each stage as it stands now: a tap may open a later stage that the same touch then hits.
+    for (size_t i = 0; i < stages_.size(); ++i) {
+        if (state_[i] != StageState::Open) continue;
+        const Stage& s = stages_[i];
+        if (!hit(s.target(), p)) continue;
+        if (s.gate == Gate::Tap) {
+            pass(i);
+        } else {
+            held_ = static_cast<int>(i);   // one finger: picking up a tool drops any other
+            if (s.picked) s.picked();
+        }
+    }
     return frame.claimsTouches;
 }
 
+void ActivityScene::onMoved(Touch* t) {
+    const Vec2 p = toLayer(t);
+    for (const Lens& l : lenses_) iMover(2, l.node, l.home, p);
+    touchMoved(p);
+    if (held_ < 0 || state_[static_cast<size_t>(held_)] != StageState::Open) return;
+    const size_t i = static_cast<size_t>(held_);
+    const Stage& s = stages_[i];
+    Node* tool = s.target();
+    if (s.follows) tool->setPosition(p);
+    if (s.moved) s.moved(p);
+    if (s.gate == Gate::Drop) {
+        if (s.dropped ? s.dropped(p) : meets(tool, s.onto())) pass(i);
+    } else if (s.gate == Gate::Rub) {
+        rubMove(s, p);
+        if (std::all_of(s.rub.targets.begin(), s.rub.targets.end(), [](const NodeRef& n) { return isClean(n()); }))
+            pass(i);
+    }
+}
+
+void ActivityScene::rubMove(const Stage& s, Vec2 p) {
+    const Rub& r = s.rub;
+    Node* tool = s.target();
+    const bool underFinger = !r.underFinger || tool->getBoundingBox().containsPoint(p);
+    bool rubbing = false;
+    for (const NodeRef& n : r.targets) rubbing |= underFinger && meets(tool, n());
+    if (r.countAll || rubbing) {
+        ++moveCount;
+        if (r.sound && moveCount % r.every == 0) playEffect(r.sound, false);
+    }
+    const bool burst = moveCount % r.every == 0;
+    for (const NodeRef& n : r.targets) {
+        if (!underFinger || !rub(tool, n())) continue;
+        if (r.hidesHand) hand->setVisible(false);
+        if (burst && r.particles)
+            if (auto* ps = dynamic_cast<ParticleSystem*>(r.particles())) ps->resetSystem();
+    }
+}
+
+void ActivityScene::onEnded(Touch* t) {
+    for (const Lens& l : lenses_) l.node->setPosition(l.home);
+    touchEnded(toLayer(t));
+    if (held_ < 0) return;
+    const Stage& s = stages_[static_cast<size_t>(held_)];
+    if (!s.staysHeld) held_ = -1;
+    if (s.released) s.released();
+}
+
+// --- leaving ----------------------------------------------------------------------------
+
 void ActivityScene::eventHandler(Ref* sender) {
+    const bool back = sender == backButton;
+    if (!back && sender != nextButton) return;
+    // Nothing is torn down toward a neighbour that cannot be made: the scene stays fully usable.
+    const char* target = back ? route::previous(frame.name) : route::next(frame.name);
+    if (!target || !route::has(target)) {
+        engine::log("%s: %s leads to %s, not built yet", frame.name, back ? "back" : "next", target ? target : "nothing");
+        return;
+    }
     stopAllActions();
     // The popup's own sequence would award and sound on into the next scene.
     levelUpNode->stopActionByTag(kPopupTag);
     stopAllEffect();
-    if (sender == backButton) leave(backButton, frame.back);
-    else if (sender == nextButton) {
-        leave(nextButton, frame.next);
-        nextButton->runAction(act::sequence(
-            {act::scaleTo(0.2f, 0.9f, 1.1f), act::scaleTo(0.15f, 1.1f, 0.9f), act::scaleTo(0.1f, 1.0f, 1.0f)}));
-    }
-}
-
-void ActivityScene::leave(MenuItem* pressed, Scene* (*target)()) {
+    payUnpaidAward();
+    MenuItem* pressed = back ? backButton : nextButton;
     pressed->setEnabled(false);
     playEffect("sounds/selection.mp3", false);
+    // Sequences on the props run on through the fade: none of them may start a sound.
+    hush();
+    if (coins) coins->hush();
     // Before the next scene exists: it registers listeners of its own.
     Director::instance().getEventDispatcher().removeAllEventListeners();
-    Scene* next = target ? target() : nullptr;
-    if (!next) {
-        engine::log("load next scene crash");
-        return;
-    }
-    Director::instance().replaceSceneWithFade(next, kLeaveFade);
+    Director::instance().replaceSceneWithFade(route::make(target), kLeaveFade);
+    if (!back)
+        nextButton->runAction(act::sequence(
+            {act::scaleTo(0.2f, 0.9f, 1.1f), act::scaleTo(0.15f, 1.1f, 0.9f), act::scaleTo(0.1f, 1.0f, 1.0f)}));
+}
+
+// A finished activity pays even when the child leaves before the popup's award.
+void ActivityScene::payUnpaidAward() {
+    if (!popupStarted_ || popupPaid_ || !coins) return;
+    popupPaid_ = true;
+    coins->setTotalCoins(coins->totalCoins + kCoinAward);
 }
 
 Sprite* ActivityScene::addSprite(const char* image, Vec2 pos, int z, Node* parent) {
@@ -149,8 +297,10 @@ Sprite* ActivityScene::addSprite(const char* image, Vec2 pos, int z, Node* paren
 }
 
 void ActivityScene::addEyeBlink(Node* guest, const char* image, Vec2 pos, float closedFor) {
-    eyeBlink(addSprite(image, pos, 4, guest), closedFor);
+    eyeBlink(addSprite(image, pos, activityZ::kEyeOverlay, guest), closedFor);
 }
+
+void ActivityScene::addEyeLens(Node* lens) { lenses_.push_back({lens, lens->getPosition()}); }
 
 IntervalAction* ActivityScene::then(std::function<void()> fn) {
     return act::callWhileAlive(this, [fn = std::move(fn)](ActivityScene*) { fn(); });
@@ -171,15 +321,16 @@ void ActivityScene::stageDone() {
 }
 
 void ActivityScene::startExpressionLoop() {
-    runAction(act::repeatForever(act::sequence({
-        act::delay(10),
-        then([this] { playRandom(*this, "sounds/expressions-sound/girl/%i.mp3", 10); }),
-        act::delay(5),
-        then([this] { playRandom(*this, "sounds/expressions-sound/boy/%i.mp3", 4); }),
-    })));
+    runAction(expressionLoop(this));
+}
+
+void ActivityScene::showHand(Vec2 at) {
+    hand->setPosition(at);
+    hand->setVisible(true);
 }
 
 void ActivityScene::runCompletionPopup() {
+    popupStarted_ = true;
     Action* popup = act::sequence({
         act::scaleTo(0.4f, 1.0f),
         then([this] {
@@ -188,7 +339,8 @@ void ActivityScene::runCompletionPopup() {
         }),
         act::delay(2),
         then([this] {
-            if (coins) coins->updateCoins(10);
+            popupPaid_ = true;
+            if (coins) coins->updateCoins(kCoinAward);
             shakeNodeEase(nextButton, 10, 0, 0.5f);
             completionBurst->resetSystem();
         }),
@@ -204,18 +356,35 @@ void ActivityScene::scaleSet(std::initializer_list<Node*> set, float scale, floa
 
 bool ActivityScene::rub(Node* tool, Node* target) {
     if (!meets(tool, target)) return false;
-    hand->setVisible(false);
     if (target->getOpacity() > 20) target->setOpacity(static_cast<uint8_t>(target->getOpacity() - 1));
     return true;
 }
 
 bool ActivityScene::isClean(const Node* target) { return target->getOpacity() < 30; }
 
+void ActivityScene::remakeParticles(ParticleSystem*& ps, Node* tool, const char* file, Vec2 at) {
+    if (ps) ps->removeFromParentAndCleanup(true);
+    ps = ParticleSystem::create(file);
+    ps->setPosition(at);
+    tool->addChild(ps, -1);
+    ps->stopSystem();
+}
+
 Sprite* ActivityScene::replaceSlot(int i, const char* image, Vec2 pos, int z) {
-    Sprite*& slot = toolSlots.at(static_cast<size_t>(i));
-    if (slot) slot->removeFromParentAndCleanup(true);
-    slot = addSprite(image, pos, z);
-    return slot;
+    return replaceSprite(toolSlots.at(static_cast<size_t>(i)), image, pos, z);
+}
+
+Sprite* ActivityScene::replaceSprite(Sprite*& field, const char* image, Vec2 pos, int z) {
+    if (field) field->removeFromParentAndCleanup(true);
+    field = addSprite(image, pos, z);
+    return field;
+}
+
+void ActivityScene::addToolBar(const char* folder, std::initializer_list<Vec2> backs, std::initializer_list<Vec2> slots) {
+    const std::string dir = folder;
+    for (Vec2 p : backs) toolSlotBacks.push_back(addSprite((dir + "back.png").c_str(), p, 1));
+    int i = 0;
+    for (Vec2 p : slots) toolSlots.push_back(addSprite((dir + std::to_string(i++) + ".png").c_str(), p, 3));
 }
 
 bool ActivityScene::hit(const Node* node, Vec2 p) {

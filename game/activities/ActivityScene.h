@@ -2,28 +2,39 @@
 // back and next buttons, the coin bucket, the level-complete popup, the touch
 // sparkle and the success burst, the hint hand, the guests' expression loop,
 // the black band and the exit dialog. A scene passes its values as one
-// `ActivityFrame` and fills in its props, its start and its touch tests.
+// `ActivityFrame`, adds its props and gives its tasks as a list of stages
+// (Stage.h), which the frame runs.
 //
-// The small helpers below are the patterns the activities repeat (pulse,
-// stage-done cue, rubbing a target clean, swapping a tool slot, opening and
-// closing a close-up set); scenes use them so that each stage reads as one
-// timed sequence.
+// The helpers below are the patterns the stages repeat (pulse, stage-done cue,
+// rubbing, swapping a tool slot, opening and closing a close-up set), so that
+// each stage's timed steps read as one sequence.
 #pragma once
 #include "engine/action.h"
 #include "engine/ref.h"
+#include "game/activities/Stage.h"
 #include "game/shell/loadAd.h"
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <string_view>
 #include <vector>
 
 namespace engine { class Timeline; class Touch; class Event; }
 class Coins;
 class exitMenu;
 
+// Draw order within an activity scene's layer.
+namespace activityZ {
+inline constexpr int kScenery = 0;
+inline constexpr int kHand = 3;
+inline constexpr int kButtons = 4;
+inline constexpr int kPopup = 5;         // the level-up popup and both particle effects
+inline constexpr int kEyeOverlay = 4;    // on its guest
+}
+
 // Per-scene values of the frame.
 struct ActivityFrame {
-    engine::Scene* (*back)();        // the neighbours' factories
-    engine::Scene* (*next)();
+    const char* name;                // on the route: back and next lead to its neighbours there
     engine::Vec2 backButton, nextButton;
     engine::Vec2 bucket;             // in the coin layer
     engine::Vec2 handStart;
@@ -42,6 +53,20 @@ public:
     bool init() override;                        // the creation sequence
     void onEnterTransitionDidFinish() override;  // runs start()
     void eventHandler(engine::Ref* sender);      // back and next
+
+    static constexpr int kCoinAward = 10;        // per completed activity
+    static constexpr float kCoinLayerScale = 0.85f;
+
+    // --- the stage list (tests read it) -------------------------------------------
+    const std::vector<Stage>& stageList() const { return stages_; }
+    const Stage* findStage(std::string_view name) const;
+    bool isOpen(std::string_view name) const;    // waiting for the child
+    bool isDone(std::string_view name) const;    // passed and its steps ended
+    bool isHeld(std::string_view name) const;    // its tool is in the child's hand
+    // How long a stage's steps run from its pass to the opening of the next.
+    float stepsDuration(std::string_view name) const;
+    // Move events counted by the rub gates (scenes reset it where their tasks say).
+    int moveCount = 0;
 
     // --- frame nodes (tests read them) ------------------------------------------
     engine::MenuItemImage* backButton = nullptr;
@@ -63,18 +88,28 @@ public:
 protected:
     // The scene's props, characters and tool bar, after the level-up popup.
     virtual void buildProps() {}
-    // When the entry transition has finished.
-    virtual void start() = 0;
-    // Touch points arrive in layer coordinates, the sparkle already fired.
+    // The scene's tasks in the order their gates are tested; built right after the props.
+    virtual std::vector<Stage> stages() = 0;
+    // When the entry transition has finished. The cleaning scenes' default:
+    // the start voice, the first stage(s), the expression loop.
+    virtual void start();
+    // Before the stage tests of each touch phase (eye tracking); points are in
+    // layer coordinates, the sparkle already fired.
     virtual void touchBegan(engine::Vec2 p) { (void)p; }
     virtual void touchMoved(engine::Vec2 p) { (void)p; }
     virtual void touchEnded(engine::Vec2 p) { (void)p; }
+
+    // Opens the stages that open at the start (the first one unless others say so).
+    void openFirstStages();
 
     // --- building ---------------------------------------------------------------
     // A sprite at `pos` added to `parent` (the layer when null) at `z`.
     engine::Sprite* addSprite(const char* image, engine::Vec2 pos, int z = 0, engine::Node* parent = nullptr);
     // The eye-closed overlay on a guest, blinking every 5 s or so.
     void addEyeBlink(engine::Node* guest, const char* image, engine::Vec2 pos, float closedFor);
+    // A guest's eye lens that follows the finger while it is down (iMover with
+    // range 2 from where it stands now) and goes home when it lifts.
+    void addEyeLens(engine::Node* lens);
 
     // --- timed steps --------------------------------------------------------------
     // A call step that does nothing once this scene is gone.
@@ -88,16 +123,26 @@ protected:
     void pulse(engine::Node* target);                  // scaleUpDown(target, 0.3, 1.1, 1.0)
     void stageDone();                                  // completion sound and burst
     void startExpressionLoop();
-    void runCompletionPopup();                         // 10 coins, next button sways
+    void runCompletionPopup();                         // 10 coins, next button sways; after the last stage
+    void showHand(engine::Vec2 at);                    // moves the hint hand there and shows it
     // Scales every node of a close-up set to `scale` over `d` (1 opens, 0 closes).
     static void scaleSet(std::initializer_list<engine::Node*> set, float scale, float d);
-    // One rubbing event of `tool` over `target`: when they meet, hides the hand
-    // and lowers the target's opacity by 1 while it is above 20. True when they met.
-    bool rub(engine::Node* tool, engine::Node* target);
+    // One rubbing event of `tool` over `target`: when they meet, lowers the
+    // target's opacity by 1 while it is above 20. True when they met.
+    static bool rub(engine::Node* tool, engine::Node* target);
     // A rubbed target counts as clean below opacity 30.
     static bool isClean(const engine::Node* target);
+    // Puts a fresh, stopped particle system of `file` on `tool` at `at`, z -1,
+    // in place of the one `ps` held (rubbing effects restart from nothing at each pick-up).
+    static void remakeParticles(engine::ParticleSystem*& ps, engine::Node* tool, const char* file, engine::Vec2 at);
     // Replaces tool slot `i` by a new sprite of `image` at `pos`, z.
     engine::Sprite* replaceSlot(int i, const char* image, engine::Vec2 pos, int z);
+    // The same for a prop held in a field: the old sprite leaves the scene.
+    engine::Sprite* replaceSprite(engine::Sprite*& field, const char* image, engine::Vec2 pos, int z);
+    // The tool bar: a plate "<folder>back.png" at z 1 at each of `backs`, then
+    // the slots "<folder>0.png", "<folder>1.png", ... at z 3 at `slots`.
+    void addToolBar(const char* folder, std::initializer_list<engine::Vec2> backs,
+                    std::initializer_list<engine::Vec2> slots);
     // A touch on a node that shows: a non-empty bounding box containing p.
     static bool hit(const engine::Node* node, engine::Vec2 p);
     static bool meets(const engine::Node* a, const engine::Node* b);
@@ -105,8 +150,31 @@ protected:
     std::vector<engine::Sprite*> toolSlots;
     std::vector<engine::Sprite*> toolSlotBacks;
 
+    // Shared close-up sets build their stages from the helpers above.
+    friend class CementCloseUp;
+
 private:
+    enum class StageState : uint8_t { Waiting, Open, Running, Done };
     engine::Vec2 toLayer(engine::Touch* t) const;
     bool onBegan(engine::Touch* t);
-    void leave(engine::MenuItem* pressed, engine::Scene* (*target)());
+    void onMoved(engine::Touch* t);
+    void onEnded(engine::Touch* t);
+    int indexOf(std::string_view name) const;
+    void open(size_t i);
+    void pass(size_t i);
+    void finish(size_t i);
+    bool readyToOpen(size_t i) const;
+    void rubMove(const Stage& s, engine::Vec2 p);
+    void payUnpaidAward();
+
+    struct Lens {
+        engine::Node* node;
+        engine::Vec2 home;
+    };
+    std::vector<Lens> lenses_;
+    std::vector<Stage> stages_;
+    std::vector<StageState> state_;
+    int held_ = -1;               // the stage whose tool the child holds
+    bool popupStarted_ = false;
+    bool popupPaid_ = false;
 };

@@ -1,16 +1,12 @@
 #include "game/activities/GamePlayScenePassport.h"
 #include "engine/sprite.h"
-#include "game/activities/GamePlaySceneRoomOutClean.h"
-#include "game/shell/SceneList.h"
+#include "game/shell/Route.h"
 
 using namespace engine;
 
 namespace {
-Scene* openHub() { return shell::makeScene("GamePlaySceneSelect"); }
-
 const ActivityFrame kReception{
-    .back = &openHub,
-    .next = &GamePlaySceneRoomOutClean::createScene,
+    .name = route::kReception,
     .backButton = {80, 60},
     .nextButton = {880, 60},
     .bucket = {420, 60},
@@ -24,6 +20,8 @@ const ActivityFrame kReception{
 
 const Vec2 kBagInMachine{280.5f, 349};
 const Vec2 kBagHome[3] = {{399, 293.5f}, {449, 293.5f}, {499, 293.5f}};
+const char* const kSelection = "sounds/selection.mp3";
+const char* const kOnPassport = "sounds/reception/speaking/on-pasport-touch.mp3";
 } // namespace
 
 const Vec2 GamePlayScenePassport::kStampHome{552, 296.5f};
@@ -58,7 +56,7 @@ void GamePlayScenePassport::buildProps() {
     addEyeBlink(girl, "eyeBlinks/reseption/eye-close-girl.png", {132, 495}, 0.5f);
 }
 
-// Arrival.
+// Arrival: the first stage opens as the passports appear.
 void GamePlayScenePassport::start() {
     playEffect(frame.startVoice, false);
     boy->runAction(act::ease(Ease::ElasticInOut, act::moveTo(1, {627, 319})));
@@ -73,9 +71,7 @@ void GamePlayScenePassport::start() {
                 p->runAction(act::scaleTo(1, 1.0f));
             }
             girl->runAction(act::sequence({act::skewBy(0.5f, 1, 1), act::skewBy(0.5f, -1, -1)}));
-            playEffect("sounds/reception/speaking/on-pasport-touch.mp3", false);
-            boyPassportTask = true;
-            pulse(boyPassport);
+            openFirstStages();
         }),
         act::delay(2),
         then([this] {
@@ -94,65 +90,88 @@ void GamePlayScenePassport::idleSway(Node* node, float before, float after) {
     })));
 }
 
-void GamePlayScenePassport::touchBegan(Vec2 p) {
-    if (boyPassportTask && hit(boyPassport, p)) openPassport(boyPassportTask, boyPassport, firstStampTask);
-    if (firstStampTask && hit(stampButton, p))
-        stampPassport(firstStampTask, [this] {
-            girlPassportTask = true;
-            pulse(girlPassport);
-            playEffect("sounds/reception/speaking/on-pasport-touch.mp3", false);
-        });
-    if (girlPassportTask && hit(girlPassport, p)) {
-        changeTexture(passportPage, "passport/passportStuff/girlPassport.png");
-        stamp->setPosition(kStampHome);
-        openPassport(girlPassportTask, girlPassport, secondStampTask);
-    }
-    if (secondStampTask && hit(stampButton, p))
-        stampPassport(secondStampTask, [this] {
-            playEffect("sounds/reception/speaking/bags-checking.mp3", false);
-            bag1Task = true;
-            pulse(bag1);
-        });
-    if (bag1Task && hit(bag1, p))
-        checkBag(bag1Task, bag1, kBagHome[0], [this] {
-            bag2Task = true;
-            pulse(bag2);
-        });
-    if (bag2Task && hit(bag2, p))
-        checkBag(bag2Task, bag2, kBagHome[1], [this] {
-            bag3Task = true;
-            pulse(bag3);
-        });
-    if (bag3Task && hit(bag3, p))
-        checkBag(bag3Task, bag3, kBagHome[2], [this] {
-            keyTask = true;
-            pulse(roomKey);
-            playEffect("sounds/reception/speaking/take-keys.mp3", false);
-        });
-    if (keyTask && hit(roomKey, p)) handOverKey();
+std::vector<Stage> GamePlayScenePassport::stages() {
+    Stage key{
+        .name = "key",
+        .voice = "sounds/reception/speaking/take-keys.mp3",
+        .pulse = {node(roomKey)},   // grows out of nothing into its pulse
+        .target = node(roomKey),
+        .hit =
+            [this] {
+                roomKey->stopAllActions();
+                playEffect("sounds/reception/speaking/room-no-popup.mp3", false);
+                roomNumberPopup->runAction(act::scaleTo(1, 1.0f));
+            },
+        // 6 s from the tap to the completion popup.
+        .steps =
+            [this] {
+                return act::sequence({
+                    act::delay(3),
+                    then([this] { roomNumberPopup->runAction(act::scaleTo(1, 0)); }),
+                    act::delay(1),
+                    then([this] {
+                        playEffect("sounds/reception/while-picking-keys.mp3", false);
+                        roomKey->runAction(act::moveTo(1, {845, 241}));
+                    }),
+                    act::delay(2),
+                    then([this] { playEffect("sounds/reception/speaking/at-last.mp3", false); }),
+                });
+            },
+    };
+    return {
+        passport("boyPassport", boyPassport, nullptr),
+        stamping("firstStamp"),
+        passport("girlPassport", girlPassport,
+                 [this] {
+                     changeTexture(passportPage, "passport/passportStuff/girlPassport.png");
+                     stamp->setPosition(kStampHome);
+                 }),
+        stamping("secondStamp"),
+        bagCheck("bag1", "sounds/reception/speaking/bags-checking.mp3", bag1, kBagHome[0]),
+        bagCheck("bag2", nullptr, bag2, kBagHome[1]),
+        bagCheck("bag3", nullptr, bag3, kBagHome[2]),
+        key,
+    };
 }
 
 // Stages 1 and 3: the passport opens on the desk, the stamp button follows.
-void GamePlayScenePassport::openPassport(bool& task, Sprite* passport, bool& stampTask) {
-    playEffect("sounds/selection.mp3", false);
-    task = false;
-    passport->stopAllActions();
-    passportPanel->runAction(act::scaleTo(0.25f, 1.0f));
-    passportPage->runAction(act::scaleTo(0.25f, 1.0f));
-    stampButton->runAction(act::scaleTo(0.2f, 1.0f));
-    runOnLayer({act::delay(0.25f), then([this, &stampTask] {
-                    stampTask = true;
-                    pulse(stampButton);
-                })});
+Stage GamePlayScenePassport::passport(const char* name, Sprite* passport, std::function<void()> turnPage) {
+    return {
+        .name = name,
+        .voice = kOnPassport,
+        .pulse = {node(passport)},
+        .target = node(passport),
+        .hit =
+            [this, passport, turnPage] {
+                if (turnPage) turnPage();
+                playEffect(kSelection, false);
+                passport->stopAllActions();
+                passportPanel->runAction(act::scaleTo(0.25f, 1.0f));
+                passportPage->runAction(act::scaleTo(0.25f, 1.0f));
+                stampButton->runAction(act::scaleTo(0.2f, 1.0f));
+            },
+        .steps = [] { return act::delay(0.25f); },
+    };
 }
 
-// Stages 2 and 4: 5.2 s from the tap to `ending`.
-void GamePlayScenePassport::stampPassport(bool& task, std::function<void()> ending) {
-    playEffect("sounds/selection.mp3", false);
-    task = false;
-    stampButton->stopAllActions();
-    stamp->runAction(act::scaleTo(0.25f, 1.0f));
-    runOnLayer({
+// Stages 2 and 4: 5.2 s from the tap to the next stage.
+Stage GamePlayScenePassport::stamping(const char* name) {
+    return {
+        .name = name,
+        .pulse = {node(stampButton)},
+        .target = node(stampButton),
+        .hit =
+            [this] {
+                playEffect(kSelection, false);
+                stampButton->stopAllActions();
+                stamp->runAction(act::scaleTo(0.25f, 1.0f));
+            },
+        .steps = [this] { return stampSteps(); },
+    };
+}
+
+IntervalAction* GamePlayScenePassport::stampSteps() {
+    return act::sequence({
         act::delay(0.25f),
         then([this] {
             playEffect("sounds/reception/stamp-apply.mp3", false);
@@ -169,52 +188,39 @@ void GamePlayScenePassport::stampPassport(bool& task, std::function<void()> endi
         act::delay(2.5f),
         then([this] { scaleSet({stampButton, passportPanel, passportPage, approvedMark}, 0, 0.3f); }),
         act::delay(0.2f),
-        then(std::move(ending)),
     });
 }
 
-// Stages 5 to 7: 4 s from the tap to `ending`.
-void GamePlayScenePassport::checkBag(bool& task, Sprite* bag, Vec2 home, std::function<void()> ending) {
-    playEffect("sounds/selection.mp3", false);
-    task = false;
-    bag->stopAllActions();
-    bag->runAction(act::moveTo(1, kBagInMachine));
-    runOnLayer({
-        act::delay(1),
-        then([this] {
-            playEffect("sounds/reception/bag-checker.mp3", false);
-            shakeNode(bagChecker, 1, 2, 0.15f);
-        }),
-        act::delay(2),
-        then([this, bag, home] {
-            // Stopped mid-shake it would sit up to (1, 2) off, more with every bag.
-            bagChecker->stopAllActions();
-            bagChecker->setPosition(kBagCheckerHome);
-            bag->runAction(act::moveTo(1, home));
-        }),
-        act::delay(1),
-        then(std::move(ending)),
-    });
-}
-
-// Stage 8: 6 s from the tap to the completion popup.
-void GamePlayScenePassport::handOverKey() {
-    keyTask = false;
-    roomKey->stopAllActions();
-    playEffect("sounds/reception/speaking/room-no-popup.mp3", false);
-    roomNumberPopup->runAction(act::scaleTo(1, 1.0f));
-    runOnLayer({
-        act::delay(3),
-        then([this] { roomNumberPopup->runAction(act::scaleTo(1, 0)); }),
-        act::delay(1),
-        then([this] {
-            playEffect("sounds/reception/while-picking-keys.mp3", false);
-            roomKey->runAction(act::moveTo(1, {845, 241}));
-        }),
-        act::delay(2),
-        then([this] {
-            playEffect("sounds/reception/speaking/at-last.mp3", false);
-            runCompletionPopup();
-        }),
-    });
+// Stages 5 to 7: 4 s from the tap to the next stage.
+Stage GamePlayScenePassport::bagCheck(const char* name, const char* voice, Sprite* bag, Vec2 home) {
+    return {
+        .name = name,
+        .voice = voice,
+        .pulse = {node(bag)},
+        .target = node(bag),
+        .hit =
+            [this, bag] {
+                playEffect(kSelection, false);
+                bag->stopAllActions();
+                bag->runAction(act::moveTo(1, kBagInMachine));
+            },
+        .steps =
+            [this, bag, home] {
+                return act::sequence({
+                    act::delay(1),
+                    then([this] {
+                        playEffect("sounds/reception/bag-checker.mp3", false);
+                        shakeNode(bagChecker, 1, 2, 0.15f);
+                    }),
+                    act::delay(2),
+                    then([this, bag, home] {
+                        // Stopped mid-shake it would sit up to (1, 2) off, more with every bag.
+                        bagChecker->stopAllActions();
+                        bagChecker->setPosition(kBagCheckerHome);
+                        bag->runAction(act::moveTo(1, home));
+                    }),
+                    act::delay(1),
+                });
+            },
+    };
 }

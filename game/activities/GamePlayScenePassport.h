@@ -26,28 +26,18 @@ public:
     engine::Sprite* roomKey = nullptr;
     engine::Sprite* roomNumberPopup = nullptr;
 
-    // --- stage flags ------------------------------------------------------------
-    bool boyPassportTask = false;
-    bool firstStampTask = false;
-    bool girlPassportTask = false;
-    bool secondStampTask = false;
-    bool bag1Task = false;
-    bool bag2Task = false;
-    bool bag3Task = false;
-    bool keyTask = false;
-
     static const engine::Vec2 kStampHome;
     static const engine::Vec2 kBagCheckerHome;
 
 protected:
     void buildProps() override;
+    std::vector<Stage> stages() override;
     void start() override;
-    void touchBegan(engine::Vec2 p) override;
 
 private:
-    void openPassport(bool& task, engine::Sprite* passport, bool& stampTask);
-    void stampPassport(bool& task, std::function<void()> ending);
-    void checkBag(bool& task, engine::Sprite* bag, engine::Vec2 home, std::function<void()> ending);
-    void handOverKey();
+    Stage passport(const char* name, engine::Sprite* passport, std::function<void()> turnPage);
+    Stage stamping(const char* name);
+    Stage bagCheck(const char* name, const char* voice, engine::Sprite* bag, engine::Vec2 home);
+    engine::IntervalAction* stampSteps();
     void idleSway(engine::Node* node, float before, float after);
 };

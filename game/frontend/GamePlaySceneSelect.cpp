@@ -9,18 +9,12 @@
 #include "engine/sprite.h"
 #include "engine/texture.h"
 #include "engine/trace.h"
-#include "game/frontend/MainMenu.h"
 #include "game/promotion/exitMenu.h"
-#include "game/shell/SceneList.h"
+#include "game/shell/Route.h"
 #include <algorithm>
 #include <string>
 
 using namespace engine;
-
-const std::array<const char*, GamePlaySceneSelect::kRooms> GamePlaySceneSelect::kRoomScenes = {
-    "GamePlayScenePassport",  "GamePlaySceneRoomOutClean", "GamePlaySceneRoomInClean", "GamePlaySceneWashRoom",
-    "GamePlaySceneSwimmingPool", "GamePlaySceneDiningClean", "GamePlaySceneDress",
-};
 
 namespace {
 constexpr float kFade = 0.5f;
@@ -134,7 +128,7 @@ void GamePlaySceneSelect::eventHandler(Ref* sender) {
     stopAllEffect();
     if (sender == backButton) {
         beginLeaving(backButton);
-        Director::instance().replaceSceneWithFade(MainMenu::createScene(), kFade);
+        Director::instance().replaceSceneWithFade(route::make(route::kMainMenu), kFade);
         return;
     }
     if (sender == nextButton) {
@@ -171,8 +165,8 @@ void GamePlaySceneSelect::chooseRoom(int i) {
 }
 
 void GamePlaySceneSelect::openRoom() {
-    const char* target = kRoomScenes[selectedRoom];
-    if (!shell::hasScene(target)) {
+    const char* target = route::rooms()[static_cast<size_t>(selectedRoom)];
+    if (!route::has(target)) {
         // Rooms land one by one: until this one exists its button leads nowhere.
         log("room %d (%s) is not built yet", selectedRoom, target);
         return;
@@ -181,6 +175,6 @@ void GamePlaySceneSelect::openRoom() {
     nextButton->runAction(act::sequence({act::scaleTo(0.2f, 0.9f, 1.1f), act::scaleTo(0.15f, 1.1f, 0.9f),
                                          act::scaleTo(0.1f, 1.0f, 1.0f), act::call([this, target] {
                                              nextButton->setEnabled(false);
-                                             Director::instance().replaceSceneWithFade(shell::makeScene(target), kFade);
+                                             Director::instance().replaceSceneWithFade(route::make(target), kFade);
                                          })}));
 }

@@ -16,7 +16,6 @@ public:
     static constexpr float kStripWidth = 3602;
     static constexpr int kRooms = 7;
     // The scene class each room button opens, by index.
-    static const std::array<const char*, kRooms> kRoomScenes;
 
     bool init() override;
     void onEnterTransitionDidFinish() override;   // the opening pan

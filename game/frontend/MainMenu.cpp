@@ -9,8 +9,8 @@
 #include "engine/settings.h"
 #include "engine/texture.h"
 #include "engine/trace.h"
-#include "engine/url.h"
-#include "game/frontend/GamePlaySceneSelect.h"
+#include "game/shell/ParentalGate.h"
+#include "game/shell/Route.h"
 #include "game/promotion/mainAd.h"
 #include "game/shell/Keys.h"
 #include <cstdio>
@@ -172,7 +172,7 @@ void MainMenu::eventHandler(Ref* sender) {
     stopAllEffect();
     playEffect("sounds/selection.mp3", false);
     if (sender == moreFunButton) {
-        openURL(kMoreFunUrl);
+        ParentalGate::openURL(kMoreFunUrl);
         return;
     }
     if (sender != playButton) return;
@@ -189,5 +189,5 @@ void MainMenu::leaveForHub() {
     host::send(msg::showAd);
     stopAllActions();
     unscheduleAllCallbacks();
-    runScene(GamePlaySceneSelect::createScene());
+    runScene(route::make(route::kHub));
 }

@@ -2,7 +2,7 @@
 #include "engine/action.h"
 #include "engine/settings.h"
 #include "engine/texture.h"
-#include "game/frontend/Splash.h"
+#include "game/shell/Route.h"
 #include "game/shell/Keys.h"
 
 bool Policy::init() {
@@ -30,5 +30,5 @@ void Policy::writeLaunchDefaults() {
 
 void Policy::onEnterTransitionDidFinish() {
     loadAd::onEnterTransitionDidFinish();
-    runAction(engine::act::sequence({engine::act::delay(0.4f), engine::act::call([this] { runScene(Splash::createScene()); })}));
+    runAction(engine::act::sequence({engine::act::delay(0.4f), engine::act::call([this] { runScene(route::make(route::kSplash)); })}));
 }

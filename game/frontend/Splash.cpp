@@ -8,7 +8,7 @@
 #include "engine/settings.h"
 #include "engine/texture.h"
 #include "engine/trace.h"
-#include "game/frontend/MainMenu.h"
+#include "game/shell/Route.h"
 #include "game/promotion/Promotion.h"
 #include "game/shell/Keys.h"
 
@@ -84,6 +84,6 @@ void Splash::loadNextScene() {
     leaving = true;
     runAction(act::sequence({act::delay(kLeaveDelay), act::call([this] {
                                  Director::instance().getEventDispatcher().removeAllEventListeners();
-                                 runScene(MainMenu::createScene());
+                                 runScene(route::make(route::kMainMenu));
                              })}));
 }

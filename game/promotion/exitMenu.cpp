@@ -2,7 +2,7 @@
 #include "engine/director.h"
 #include "engine/menu.h"
 #include "engine/settings.h"
-#include "engine/url.h"
+#include "game/shell/ParentalGate.h"
 #include "game/shell/Keys.h"
 
 using namespace engine;
@@ -87,9 +87,9 @@ void exitMenu::close(const std::string& urlNow, const std::string& urlLater) {
     host::send(msg::showAd);
     setSceneScale(dialogScene);
     hideBannerIfCovered();
-    if (!urlNow.empty()) openURL(urlNow);
+    if (!urlNow.empty()) ParentalGate::openURL(urlNow);
     std::vector<IntervalAction*> steps;
-    if (!urlLater.empty()) steps.push_back(act::call([urlLater] { openURL(urlLater); }));
+    if (!urlLater.empty()) steps.push_back(act::call([urlLater] { ParentalGate::openURL(urlLater); }));
     steps.push_back(act::delay(kGateDelay));
     steps.push_back(act::callWhileAlive(this, [](exitMenu* m) { m->enableSceneTouch(); }));
     runAction(act::sequence(steps));

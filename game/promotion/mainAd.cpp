@@ -5,7 +5,7 @@
 #include "engine/settings.h"
 #include "engine/sprite.h"
 #include "engine/trace.h"
-#include "engine/url.h"
+#include "game/shell/ParentalGate.h"
 #include "game/shell/Keys.h"
 
 using namespace engine;
@@ -37,7 +37,7 @@ void openStore(const std::string& id) {
         log("no app id for this promotion: nothing opened");
         return;
     }
-    openURL(promo::storePage(id));
+    ParentalGate::openURL(promo::storePage(id));
 }
 } // namespace
 
@@ -204,7 +204,7 @@ void mainAd::followPrivacyLink() {
     log("current opacity = %d", privacyLink->getOpacity());
     log("me clicked");
     disableSceneTouch();
-    openURL(HOTEL_PRIVACY_URL);
+    ParentalGate::openURL(HOTEL_PRIVACY_URL);
     reopenLater(kLinkGateDelay);
     privacyOpen = false;
     play("policyOutGoing");
@@ -257,7 +257,7 @@ void mainAd::closeExit(bool fromButton, const std::string& urlNow, const std::st
     exitOpen = false;
     overlayShowing = Settings::instance().getBool(key::isOnLoading, false);
     if (fromButton || mainMenuShowing || overlayShowing) promo::hideBanner(menuScene);
-    if (!urlNow.empty()) openURL(urlNow);
+    if (!urlNow.empty()) ParentalGate::openURL(urlNow);
     std::function<void(mainAd*)> first;
     if (!storeIdLater.empty())
         first = [storeIdLater](mainAd* m) {

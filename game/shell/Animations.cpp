@@ -30,7 +30,11 @@ Animations::~Animations() = default;
 void Animations::scaleUpDown(engine::Node* node, float t, float s1, float s2) {
     using namespace engine;
     auto* cycle = act::sequence({act::delay(t), act::scaleTo(t, s1), act::delay(t), act::scaleTo(t, s2)});
-    node->runAction(act::repeatForever(act::ease(Ease::BounceInOut, cycle)));
+    // One pulse per node: pulsing again restarts it instead of adding a second.
+    node->stopActionByTag(kPulseTag);
+    Action* pulse = act::repeatForever(act::ease(Ease::BounceInOut, cycle));
+    pulse->setTag(kPulseTag);
+    node->runAction(pulse);
 }
 
 void Animations::shakeNode(engine::Node* node, float dx, float dy, float t) {
@@ -85,7 +89,9 @@ void Animations::playAnimation(engine::Node* node, int count, const std::string&
     }
     anim->setDelayPerUnit(delay);
     anim->setLoops(1);
-    node->runAction(act::repeat(act::animate(anim), loops));
+    // A negative count is the largest repeat count there is: the flip-book never ends.
+    if (loops < 0) node->runAction(act::repeatForever(act::animate(anim)));
+    else node->runAction(act::repeat(act::animate(anim), loops));
 }
 
 void Animations::enableSceneTouch() { engine::Settings::instance().setBool(key::touchState, true); }

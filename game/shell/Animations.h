@@ -12,6 +12,7 @@ public:
     Animations();
     ~Animations() override;
     void scaleUpDown(engine::Node* node, float t, float s1, float s2);
+    static constexpr int kPulseTag = 0x9015E;
     void shakeNode(engine::Node* node, float dx, float dy, float t);
     void shakeNodeEase(engine::Node* node, float dx, float dy, float t);
     void eyeBlink(engine::Node* overlay, float t);

@@ -2,7 +2,7 @@
 // from Java frame by frame so the host's answers land on the virtual clock.
 #include "engine/director.h"
 #include "engine/trace.h"
-#include "game/shell/GameRunner.h"
+#include "game/app/GameRunner.h"
 #include <jni.h>
 #include <cstdio>
 #include <memory>

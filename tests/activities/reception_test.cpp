@@ -18,10 +18,10 @@ struct Cue {
     const char* path;
 };
 
-struct Stage {
+struct Step {
     const char* what;
     Vec2 target;
-    bool Scene::*opens;          // the flag the stage's sequence turns on last (null: the popup)
+    const char* opens;           // the stage its sequence opens last (null: the popup)
     double lasts;                // tap to that flag
     std::vector<Cue> cues;       // everything heard from the tap until then
     Vec2 stray;                  // a target whose stage is still closed, tapped right after
@@ -46,15 +46,15 @@ std::vector<Cue> stamping(const char* ending) {
 }
 std::vector<Cue> bagCheck() { return {{0, kSelection}, {1, "sounds/reception/bag-checker.mp3"}}; }
 
-const std::vector<Stage>& stages() {
-    static const std::vector<Stage> s = {
-        {"boy passport", kBoyPassport, &Scene::firstStampTask, 0.25, {{0, kSelection}}, kStampButton},
-        {"first stamp", kStampButton, &Scene::girlPassportTask, 5.2, stamping(kOnPassport), kGirlPassport},
-        {"girl passport", kGirlPassport, &Scene::secondStampTask, 0.25, {{0, kSelection}}, kStampButton},
-        {"second stamp", kStampButton, &Scene::bag1Task, 5.2, stamping("sounds/reception/speaking/bags-checking.mp3"), kBag1},
-        {"bag 1", kBag1, &Scene::bag2Task, 4, bagCheck(), kBag2},
-        {"bag 2", kBag2, &Scene::bag3Task, 4, bagCheck(), kBag3},
-        {"bag 3", kBag3, &Scene::keyTask, 4,
+const std::vector<Step>& stages() {
+    static const std::vector<Step> s = {
+        {"boy passport", kBoyPassport, "firstStamp", 0.25, {{0, kSelection}}, kStampButton},
+        {"first stamp", kStampButton, "girlPassport", 5.2, stamping(kOnPassport), kGirlPassport},
+        {"girl passport", kGirlPassport, "secondStamp", 0.25, {{0, kSelection}}, kStampButton},
+        {"second stamp", kStampButton, "bag1", 5.2, stamping("sounds/reception/speaking/bags-checking.mp3"), kBag1},
+        {"bag 1", kBag1, "bag2", 4, bagCheck(), kBag2},
+        {"bag 2", kBag2, "bag3", 4, bagCheck(), kBag3},
+        {"bag 3", kBag3, "key", 4,
          {{0, kSelection}, {1, "sounds/reception/bag-checker.mp3"}, {4, "sounds/reception/speaking/take-keys.mp3"}}, kBag3},
         {"key", kKey, nullptr, 8.4,
          {{0, "sounds/reception/speaking/room-no-popup.mp3"},
@@ -67,10 +67,9 @@ const std::vector<Stage>& stages() {
     return s;
 }
 
-bool anyFlagOn(const Scene* s) {
-    for (bool Scene::*f : {&Scene::boyPassportTask, &Scene::firstStampTask, &Scene::girlPassportTask, &Scene::secondStampTask,
-                           &Scene::bag1Task, &Scene::bag2Task, &Scene::bag3Task, &Scene::keyTask})
-        if (s->*f) return true;
+bool anyStageOpen(const Scene* s) {
+    for (const ::Stage& st : s->stageList())
+        if (s->isOpen(st.name)) return true;
     return false;
 }
 } // namespace
@@ -86,14 +85,14 @@ protected:
     }
 
     // The arrival: the boy's passport opens 4 s after the entry.
-    void arrive() { ASSERT_NEAR(firstTime([&] { return scene->boyPassportTask; }, 5), 4.0, kFrameSlack); }
+    void arrive() { ASSERT_NEAR(firstTime([&] { return scene->isOpen("boyPassport"); }, 5), 4.0, kFrameSlack); }
 
     // Taps stage i, a moment after it opened, and waits until it has opened the next one.
     void play(size_t i) {
-        const Stage& st = stages()[i];
+        const Step& st = stages()[i];
         runUntil(now() + kLook);
         tap(st.target);
-        if (st.opens) firstTime([&] { return scene->*st.opens; }, now() + st.lasts + 1);
+        if (st.opens) firstTime([&] { return scene->isOpen(st.opens); }, now() + st.lasts + 1);
         else runUntil(now() + st.lasts + kFrameSlack);
     }
 
@@ -101,10 +100,10 @@ protected:
     void expectOnlySparkle(Vec2 p, const char* what) {
         SCOPED_TRACE(what);
         const size_t before = heard().size();
-        const bool flags = anyFlagOn(scene);
+        const bool flags = anyStageOpen(scene);
         tap(p);
         EXPECT_EQ(heard().size(), before);
-        EXPECT_EQ(anyFlagOn(scene), flags);
+        EXPECT_EQ(anyStageOpen(scene), flags);
         EXPECT_EQ(scene->touchSparkle->getPosition(), p);
         EXPECT_TRUE(scene->touchSparkle->isActive());
     }
@@ -117,7 +116,7 @@ TEST_F(Reception, PlaysThroughEveryStageWithItsVoicesAndTimes) {
     EXPECT_EQ(heard().back().path, kOnPassport);
 
     for (size_t i = 0; i < stages().size(); ++i) {
-        const Stage& st = stages()[i];
+        const Step& st = stages()[i];
         SCOPED_TRACE(st.what);
         runUntil(now() + kLook);
         const double tapped = now();
@@ -125,7 +124,7 @@ TEST_F(Reception, PlaysThroughEveryStageWithItsVoicesAndTimes) {
         tap(st.target);
         expectOnlySparkle(st.stray, "tap on a target whose stage is closed");
         if (st.opens) {
-            EXPECT_NEAR(firstTime([&] { return scene->*st.opens; }, tapped + st.lasts + 1), tapped + st.lasts, kFrameSlack);
+            EXPECT_NEAR(firstTime([&] { return scene->isOpen(st.opens); }, tapped + st.lasts + 1), tapped + st.lasts, kFrameSlack);
         } else {
             runUntil(tapped + st.lasts + kFrameSlack);
         }
@@ -137,7 +136,7 @@ TEST_F(Reception, PlaysThroughEveryStageWithItsVoicesAndTimes) {
         }
     }
 
-    EXPECT_FALSE(anyFlagOn(scene));
+    EXPECT_FALSE(anyStageOpen(scene));
     EXPECT_EQ(settings().getInt(key::totalCoins, 0), 30);
     EXPECT_EQ(scene->coins->totalLabel->getString(), "30");
     // The popup has gone again and the next button sways from side to side.
@@ -153,6 +152,19 @@ TEST_F(Reception, PlaysThroughEveryStageWithItsVoicesAndTimes) {
     EXPECT_GT(right - left, 5);
 }
 
+TEST_F(Reception, StageListIsThePlayOrderWithItsDurations) {
+    const struct {
+        const char* name;
+        float lasts;   // tap to the next stage
+    } expected[] = {{"boyPassport", 0.25f}, {"firstStamp", 5.2f}, {"girlPassport", 0.25f}, {"secondStamp", 5.2f},
+                    {"bag1", 4},            {"bag2", 4},          {"bag3", 4},             {"key", 6}};
+    ASSERT_EQ(scene->stageList().size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        EXPECT_STREQ(scene->stageList()[i].name, expected[i].name);
+        EXPECT_NEAR(scene->stepsDuration(expected[i].name), expected[i].lasts, 1e-4) << expected[i].name;
+    }
+}
+
 TEST_F(Reception, TargetsDoNothingButSparkleBeforeTheirStageOpens) {
     runUntil(2);
     for (Vec2 p : {kBoyPassport, kBag1, kBag2, kBag3, kKey, kStampButton}) expectOnlySparkle(p, "during the arrival");
@@ -163,7 +175,7 @@ TEST_F(Reception, TargetsDoNothingButSparkleBeforeTheirStageOpens) {
     expectOnlySparkle(kStampButton, "stamp button before the girl's passport is open");
     EXPECT_EQ(scene->bag1->getPosition(), kBag1);
     for (size_t i = 2; i < 7; ++i) play(i);
-    ASSERT_TRUE(scene->keyTask);
+    ASSERT_TRUE(scene->isOpen("key"));
     expectOnlySparkle(kKey, "key still growing out of nothing");
 }
 
@@ -185,7 +197,7 @@ TEST_F(Reception, BagCheckerShakesTwoSecondsThenStandsStillWhereItWas) {
         runUntil(tapped + 3 + kFrameSlack);
         EXPECT_EQ(scene->bagChecker->getPosition(), Scene::kBagCheckerHome);
         EXPECT_EQ(scene->bagChecker->getNumberOfRunningActions(), 0u);
-        firstTime([&] { return scene->*stages()[bag].opens; }, now() + 2);
+        firstTime([&] { return scene->isOpen(stages()[bag].opens); }, now() + 2);
     }
 }
 
@@ -196,14 +208,16 @@ struct LeaveCase {
     double into;           // seconds into the next stage's sequence
     bool next;             // next (else back)
     const char* arrives;   // the scene class that takes over
+    int coins;             // the stored total afterwards
 };
 } // namespace
 
 TEST_F(Reception, LeavingDuringASequenceStopsItAndChangesSceneOnce) {
     const LeaveCase cases[] = {
-        {"next during the first stamp", 1, 1.0, true, "GamePlaySceneRoomOutClean"},
-        {"back during a bag check", 4, 2.0, false, "GamePlaySceneSelect"},
-        {"next while the popup waits to pay", 7, 7.0, true, "GamePlaySceneRoomOutClean"},
+        {"next during the first stamp", 1, 1.0, true, "GamePlaySceneRoomOutClean", 20},
+        {"back during a bag check", 4, 2.0, false, "GamePlaySceneSelect", 20},
+        // A finished activity pays at leaving, without the flight or its sound.
+        {"next while the popup waits to pay", 7, 7.0, true, "GamePlaySceneRoomOutClean", 30},
     };
     for (const LeaveCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -235,6 +249,6 @@ TEST_F(Reception, LeavingDuringASequenceStopsItAndChangesSceneOnce) {
             EXPECT_FALSE(fromOld) << h.path << " at " << h.t;
         }
         EXPECT_EQ(heardAfter(before).front().path, kSelection);
-        EXPECT_EQ(settings().getInt(key::totalCoins, 0), 20) << "no award after leaving";
+        EXPECT_EQ(settings().getInt(key::totalCoins, 0), c.coins);
     }
 }

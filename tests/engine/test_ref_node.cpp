@@ -170,4 +170,24 @@ TEST_F(Tree, LifecycleFollowsTheTreeAndCleanupStopsEverything) {
     EXPECT_EQ(Director::instance().getEventDispatcher().listenerCount(), 0u);
 }
 
+TEST_F(Tree, ANodeRemovedFromItsOwnActionLivesUntilTheCallbackReturns) {
+    // The tree holds the only reference; the callback removes the node and then
+    // goes on using it, as a tool slot replaced from its own sequence does.
+    Scene* scene = Scene::create();
+    Director::instance().runWithScene(scene);
+    Node* slot = Node::create();
+    scene->addChild(slot);
+    WeakRef<Node> weak(slot);
+    bool after = false;
+    slot->runAction(act::sequence({act::delay(0.1f), act::call([&] {
+                                       slot->removeFromParentAndCleanup(true);
+                                       slot->setPosition(5, 5);   // still alive here
+                                       after = slot->getParent() == nullptr;
+                                   }),
+                                   act::moveBy(1, {1, 0})}));
+    frames(10);
+    EXPECT_TRUE(after);
+    EXPECT_TRUE(weak.expired()) << "released once the frame is over";
+}
+
 } // namespace

@@ -3,6 +3,7 @@
 #include "engine/menu.h"
 #include "frontend_fixture.h"
 #include "game/frontend/MainMenu.h"
+#include "support/gate.h"
 
 namespace {
 
@@ -60,4 +61,12 @@ TEST_F(MainMenuTest, TitleSpinsThreeTurnsEveryTwelveSeconds) {
     EXPECT_FLOAT_EQ(menu->title->getRotationY(), 2160);
 }
 
+} // namespace
+
+namespace {
+TEST_F(MainMenuTest, WithTheGateOnMoreFunOpensTheStoreOnlyPastIt) {
+    GateSwitch on(true);
+    menu->eventHandler(menu->moreFunButton);
+    expectGated("market://search?q=pub:Quellon+Development");
+}
 } // namespace

@@ -3,6 +3,7 @@
 #include "engine/layout.h"
 #include "engine/sprite.h"
 #include "frontend_fixture.h"
+#include "support/gate.h"
 #include "game/frontend/MainMenu.h"
 #include "game/frontend/Splash.h"
 #include "game/promotion/mainAd.h"
@@ -111,6 +112,32 @@ TEST_F(PanelTest, PictureTapCountsOnlyOnceFullyInThenOpensItsApp) {
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_NEAR(opened[0] - tapped, 0.5, kFrameSlack);
     EXPECT_FALSE(pictureShown());
+}
+
+TEST_F(PanelTest, WithTheGateOnThePromotedAppsOpenOnlyPastIt) {
+    serve("off", "off");
+    GateSwitch on(true);
+    openMenu();
+    waitFor(answeredAt + 1.0);
+    tap(kThumbnail);                 // cell 1
+    expectGated(std::string("market://details?id=") + kThumbApps[1]);
+    step(0.6f);
+
+    engine::Trace::instance().clearLines();
+    tap(kPicture);                   // opens 0.5 s after the tap
+    step(0.6f);
+    expectGated(std::string("market://details?id=") + kAdApp);
+}
+
+TEST_F(PanelTest, WithTheGateOnThePrivacyPageOpensOnlyPastIt) {
+    Splash::resetPromotion();
+    GateSwitch on(true);
+    openMenu(false);
+    step(0.6f);
+    tap(kPrivacyLink);                // over the play button: the gate keeps that touch
+    expectGated(HOTEL_PRIVACY_URL);
+    step(1.0f);
+    EXPECT_EQ(times({"\"ev\":\"scene\""}).size(), 1u);   // still the main menu
 }
 
 TEST_F(PanelTest, PrivacyFieldsDecideWhatShows) {

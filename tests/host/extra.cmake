@@ -39,3 +39,11 @@ file(WRITE ${CMAKE_BINARY_DIR}/fuzz-corpus/huge_string
 file(WRITE ${CMAKE_BINARY_DIR}/fuzz-corpus/huge_name
   "{\"calling_method_name\":\"${hotel_mb}\",\"calling_method_params\":{\"bundleid\":\"90\"}}")
 unset(hotel_mb)
+
+# "savePhoto" from the photo scene into the desktop Java host's gallery.
+if(TARGET hotel_java)
+  add_test(NAME host.GalleryThroughJvm
+    COMMAND ${Java_JAVA_EXECUTABLE} -Xcheck:jni -Djava.library.path=$<TARGET_FILE_DIR:hotel>
+            -cp ${hotel_java_out} net.vizuvuduvizudovare.Marivelle.test.GalleryTest)
+  set_tests_properties(host.GalleryThroughJvm PROPERTIES TIMEOUT 120 ENVIRONMENT "${java_env}")
+endif()

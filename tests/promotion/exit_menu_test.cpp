@@ -4,6 +4,7 @@
 #include "game/shell/SceneFactory.h"
 #include "promotion_fixture.h"
 #include "shell/shell_fixture.h"
+#include "support/gate.h"
 
 using engine::Director;
 using engine::Vec2;
@@ -191,6 +192,26 @@ TEST_F(ExitMenuTest, PromotionLayoutOpensTheStorePages) {
     EXPECT_FALSE(d->isOpen);
     EXPECT_EQ(urls(), (std::vector<std::string>{"market://details?id=" + ids[2], "market://details?id=" + ids[3],
                                                 "market://details?id=net.vizuvuduvizudovare.Marivelle"}));
+}
+
+TEST_F(ExitMenuTest, WithTheGateOnRateUsAndTheIconsOpenOnlyPastIt) {
+    fetchPromotions();
+    enterRoom();
+    GateSwitch on(true);
+    exitMenu* d = room->dialog;
+    const auto ids = d->promoIds;
+    openOnRow(1);
+    tap({330, 330});                 // left icon, row 1: id 2, at the start of the close's wait
+    step(0.1f);
+    EXPECT_FALSE(d->isOpen);
+    expectGated("market://details?id=" + ids[2]);
+    step(0.5f);
+
+    engine::Trace::instance().clearLines();
+    key();
+    step(0.5f);
+    tap({480, 330});                 // rate-us: the game's own page
+    expectGated("market://details?id=net.vizuvuduvizudovare.Marivelle");
 }
 
 TEST_F(ExitMenuTest, YesEndsTheLoopWithStatusZeroAndSendsNothing) {

@@ -70,6 +70,8 @@ TEST_F(HttpTest, FailuresAreReportedNotHung) {
         if (!c.succeeded) {
             EXPECT_TRUE(r->body.empty());
             EXPECT_FALSE(r->error.empty());
+            // Real time ("after 2 ms") would make the logged trace differ run to run.
+            EXPECT_EQ(r->error.find(" after "), std::string::npos) << r->error;
         }
     }
 }

@@ -177,3 +177,28 @@ TEST_F(Sound, EachSceneSetsTheMusicVolumeFromKSound) {
     engine::RefPtr<engine::Scene> loud(Stage::createScene());
     EXPECT_EQ(audio.getBackgroundMusicVolume(), 1.0f);
 }
+
+TEST_F(Sound, ToggleAllSoundKeepsBothSwitchesAndBringsBackTheMusicLastAskedFor) {
+    Music music;
+    auto& audio = engine::Audio::instance();
+    settings().setBool(key::KSound, true);
+    music.playbackGroundMusic("sounds/bg.mp3");
+    music.playEffect("sounds/selection.mp3", true);
+
+    EXPECT_TRUE(Music::toggleAllSound());
+    EXPECT_TRUE(settings().getBool(key::isMuteOnOff, false));
+    EXPECT_TRUE(settings().getBool(key::isSoundMute, false));
+    EXPECT_FALSE(audio.isBackgroundMusicPlaying());
+    EXPECT_TRUE(static_cast<engine::RecordingAudio*>(audio.backend())->effects().empty());
+    EXPECT_EQ(music.playEffect("sounds/selection.mp3", false), 0u);
+    music.playbackGroundMusic("sounds/welcome.mp3");   // a scene asks while muted: nothing yet
+    EXPECT_FALSE(audio.isBackgroundMusicPlaying());
+
+    EXPECT_FALSE(Music::toggleAllSound());
+    EXPECT_FALSE(settings().getBool(key::isMuteOnOff, true));
+    EXPECT_FALSE(settings().getBool(key::isSoundMute, true));
+    EXPECT_TRUE(audio.isBackgroundMusicPlaying());
+    EXPECT_EQ(audio.currentMusic(), "sounds/welcome.mp3");
+    EXPECT_EQ(audio.getBackgroundMusicVolume(), 1.0f);
+    EXPECT_NE(music.playEffect("sounds/selection.mp3", false), 0u);
+}

@@ -2,7 +2,7 @@
 // virtual clock, the program's options, and reproducible traces.
 #include "engine/event.h"
 #include "engine/texture.h"
-#include "game/shell/GameRunner.h"
+#include "game/app/GameRunner.h"
 #include "shell_fixture.h"
 #include <fstream>
 #include <sstream>

@@ -2,7 +2,7 @@
 // and the app going to the background and back.
 #include "engine/node.h"
 #include "game/frontend/Policy.h"
-#include "game/shell/AppDelegate.h"
+#include "game/app/AppDelegate.h"
 #include "game/shell/Keys.h"
 #include "shell_fixture.h"
 

@@ -4,7 +4,7 @@
 #include "engine/director.h"
 #include "engine/files.h"
 #include "engine/renderer.h"
-#include "game/shell/GameRunner.h"
+#include "game/app/GameRunner.h"
 #include "host/bridge.h"
 #include <gtest/gtest.h>
 #include <unistd.h>

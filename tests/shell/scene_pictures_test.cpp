@@ -7,7 +7,7 @@
 #include "engine/files.h"
 #include "engine/texture.h"
 #include "engine/workers.h"
-#include "game/shell/GameRunner.h"
+#include "game/app/GameRunner.h"
 #include "game/shell/ScenePictures.h"
 #include "host/bridge.h"
 #include <gtest/gtest.h>

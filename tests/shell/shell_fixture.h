@@ -5,6 +5,7 @@
 #include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/trace.h"
+#include "game/app/SceneList.h"
 #include "host/bridge.h"
 #include "support/harness.h"
 #include <gtest/gtest.h>
@@ -24,6 +25,7 @@ protected:
         EngineTest::SetUp();
         sent.clear();
         host::resetForTests();
+        app::addScenes();   // scenes find their neighbours by name
         engine::Audio::instance().setBackend(engine::makeRecordingAudio());
         engine::Audio::instance().reset();
         setScreen(960, 640);

@@ -1,5 +1,8 @@
 package net.vizuvuduvizudovare.Marivelle;
 
+import java.util.regex.Matcher;
+import java.util.regex.Pattern;
+
 // Java half of the host message bridge. The native side calls
 // RecieveCppMessage with every outbound envelope; the host calls
 // CPPNativeCallHandler with each inbound one, on the thread that drives the game.
@@ -8,7 +11,21 @@ public final class AndroidNDKHelper {
         void onMessage(String envelope);
     }
 
+    // "savePhoto": the game has left a complete picture named PHOTO_FILE in its
+    // writable directory (the app's files directory on Android). The hook is
+    // where the app copies it into the device gallery; on Android the activity
+    // sets one that inserts a new MediaStore.Images entry and streams the file
+    // into it (off the game's thread, as the copy may be slow).
+    public interface PhotoSaver {
+        void savePhoto(String pictureName);
+    }
+
+    public static final String PHOTO_FILE = "GalleryImageName.png";
+
+    private static final Pattern NAME = Pattern.compile("^\\{\"calling_method_name\":\"([^\"\\\\]*)\"");
+
     private static volatile Listener listener;
+    private static volatile PhotoSaver photoSaver;
 
     private AndroidNDKHelper() {}
 
@@ -16,10 +33,26 @@ public final class AndroidNDKHelper {
         listener = l;
     }
 
+    public static void setPhotoSaver(PhotoSaver s) {
+        photoSaver = s;
+    }
+
+    // The message name of an outbound envelope; null when it has none.
+    public static String messageName(String envelope) {
+        Matcher m = NAME.matcher(envelope);
+        return m.find() ? m.group(1) : null;
+    }
+
     // Name and signature are what the native side looks up; keep both.
+    // Every envelope goes to the listener; the messages the app itself acts
+    // on are dispatched to their hooks after it.
     public static void RecieveCppMessage(String envelope) {
         Listener l = listener;
         if (l != null) l.onMessage(envelope);
+        if ("savePhoto".equals(messageName(envelope))) {
+            PhotoSaver s = photoSaver;
+            if (s != null) s.savePhoto(PHOTO_FILE);
+        }
     }
 
     public static native void CPPNativeCallHandler(String envelope);

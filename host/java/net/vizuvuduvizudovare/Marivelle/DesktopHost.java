@@ -4,25 +4,29 @@ import java.io.BufferedReader;
 import java.io.IOException;
 import java.io.InputStreamReader;
 import java.nio.charset.StandardCharsets;
+import java.nio.file.FileAlreadyExistsException;
 import java.nio.file.Files;
+import java.nio.file.Path;
 import java.nio.file.Paths;
+import java.nio.file.StandardCopyOption;
 import java.util.ArrayList;
+import java.util.Arrays;
+import java.util.Comparator;
 import java.util.List;
-import java.util.regex.Matcher;
-import java.util.regex.Pattern;
+import java.util.stream.Stream;
 
 // Stand-in for the host activity: loads libhotel, runs the game on the virtual
 // clock through the headless driver's script language, and answers the game's
 // requests the way the real host would. `host JSON` lines go in through
-// CPPNativeCallHandler, like every answer.
+// CPPNativeCallHandler, like every answer. "savePhoto" copies the picture
+// into a gallery folder (`--gallery DIR`; default the pictures folder's
+// "Hotel") under a new name each time.
 //
 //   java -Djava.library.path=BUILD -cp BUILD/java net.vizuvuduvizudovare.Marivelle.DesktopHost
-//        [--script FILE] [--banner-px N] [--no-answers] [driver options...]
-public final class DesktopHost implements AndroidNDKHelper.Listener {
+//        [--script FILE] [--banner-px N] [--no-answers] [--gallery DIR] [driver options...]
+public final class DesktopHost implements AndroidNDKHelper.Listener, AndroidNDKHelper.PhotoSaver {
     static final double BANNER_DELAY = 0.5;        // "loadAdMobBanner" -> banner height report
     static final double INTERSTITIAL_DELAY = 3.0;  // "loadAdMobInterstitial" -> "onCloseReturn"
-
-    private static final Pattern NAME = Pattern.compile("^\\{\"calling_method_name\":\"([^\"\\\\]*)\"");
 
     private static final class Answer {
         final double due;
@@ -34,6 +38,10 @@ public final class DesktopHost implements AndroidNDKHelper.Listener {
     private final boolean answers;
     private final List<Answer> pending = new ArrayList<>();
     private final List<String> received = new ArrayList<>();
+    private final List<Path> saved = new ArrayList<>();
+    private Path gallery = defaultGallery();
+    private Path writable;            // the game's writable directory
+    private boolean ownsWritable;     // made here, removed at the end
 
     public DesktopHost(int bannerPx, boolean answers) {
         this.bannerPx = bannerPx;
@@ -42,22 +50,85 @@ public final class DesktopHost implements AndroidNDKHelper.Listener {
 
     // Every envelope the game has sent, in order.
     public List<String> received() { return received; }
+    // Every photo put into the gallery, in order.
+    public List<Path> saved() { return saved; }
+    public void setGallery(Path dir) { gallery = dir; }
+
+    // $XDG_PICTURES_DIR, else ~/Pictures; in its "Hotel" folder.
+    static Path defaultGallery() {
+        String pictures = System.getenv("XDG_PICTURES_DIR");
+        Path base = pictures != null && !pictures.isEmpty() ? Paths.get(pictures)
+                                                            : Paths.get(System.getProperty("user.home"), "Pictures");
+        return base.resolve("Hotel");
+    }
 
     public static void loadLibrary() { System.loadLibrary("hotel"); }
 
     public boolean start(String[] driverArgs) {
+        // The photo is read from the game's writable directory: make sure it is one this host knows.
+        List<String> args = new ArrayList<>(Arrays.asList(driverArgs));
+        int at = args.indexOf("--writable");
+        try {
+            if (at >= 0 && at + 1 < args.size()) {
+                writable = Paths.get(args.get(at + 1)).toAbsolutePath();
+            } else {
+                writable = Files.createTempDirectory("hotel-java-");
+                ownsWritable = true;
+                args.add("--writable");
+                args.add(writable.toString());
+            }
+        } catch (IOException e) {
+            System.err.println("hotel: no writable directory: " + e);
+            return false;
+        }
         AndroidNDKHelper.setListener(this);
-        return AndroidNDKHelper.nativeStart(driverArgs);
+        AndroidNDKHelper.setPhotoSaver(this);
+        return AndroidNDKHelper.nativeStart(args.toArray(new String[0]));
+    }
+
+    // Complete under a temporary name in the gallery first, then linked to the
+    // first free "hotel-NNNN.png": a link never replaces a file already there.
+    @Override
+    public void savePhoto(String pictureName) {
+        Path picture = writable.resolve(pictureName);
+        Path tmp = null;
+        try {
+            Files.createDirectories(gallery);
+            tmp = Files.createTempFile(gallery, ".hotel-photo-", ".tmp");
+            Files.copy(picture, tmp, StandardCopyOption.REPLACE_EXISTING);
+            for (int n = 1; n < 100000; ++n) {
+                Path target = gallery.resolve(String.format("hotel-%04d.png", n));
+                try {
+                    Files.createLink(target, tmp);
+                    saved.add(target);
+                    System.err.println("gallery: photo saved as " + target);
+                    return;
+                } catch (FileAlreadyExistsException taken) {
+                    // the next number
+                }
+            }
+            System.err.println("gallery: no free name in " + gallery);
+        } catch (IOException | UnsupportedOperationException e) {
+            System.err.println("gallery: cannot save " + picture + " into " + gallery + ": " + e);
+        } finally {
+            if (tmp != null) {
+                try {
+                    Files.deleteIfExists(tmp);
+                } catch (IOException ignored) {
+                    // a stray temporary file is only clutter
+                }
+            }
+        }
     }
 
     @Override
     public void onMessage(String envelope) {
         received.add(envelope);
         if (!answers) return;
-        Matcher m = NAME.matcher(envelope);
-        if (!m.find()) return;
+        String name = AndroidNDKHelper.messageName(envelope);
+        if (name == null) return;
         double now = AndroidNDKHelper.nativeTime();
-        switch (m.group(1)) {
+        switch (name) {
         case "loadAdMobBanner":
             pending.add(new Answer(now + BANNER_DELAY,
                 "{\"calling_method_name\":\"returnFromBanner\",\"calling_method_params\":{\"bundleid\":\"" + bannerPx + "\"}}"));
@@ -119,6 +190,14 @@ public final class DesktopHost implements AndroidNDKHelper.Listener {
     public int finish() {
         int status = AndroidNDKHelper.nativeFinish();
         AndroidNDKHelper.setListener(null);
+        AndroidNDKHelper.setPhotoSaver(null);
+        if (ownsWritable) {
+            try (Stream<Path> all = Files.walk(writable)) {
+                all.sorted(Comparator.reverseOrder()).forEach(p -> p.toFile().delete());
+            } catch (IOException ignored) {
+                // a temporary directory left behind
+            }
+        }
         return status;
     }
 
@@ -126,6 +205,7 @@ public final class DesktopHost implements AndroidNDKHelper.Listener {
         String script = null;
         int bannerPx = 100;
         boolean answers = true;
+        Path gallery = null;
         List<String> driverArgs = new ArrayList<>();
         for (int i = 0; i < args.length; ++i) {
             if (args[i].equals("--script") && i + 1 < args.length) {
@@ -134,12 +214,15 @@ public final class DesktopHost implements AndroidNDKHelper.Listener {
                 bannerPx = Integer.parseInt(args[++i]);
             } else if (args[i].equals("--no-answers")) {
                 answers = false;
+            } else if (args[i].equals("--gallery") && i + 1 < args.length) {
+                gallery = Paths.get(args[++i]);
             } else {
                 driverArgs.add(args[i]);
             }
         }
         loadLibrary();
         DesktopHost host = new DesktopHost(bannerPx, answers);
+        if (gallery != null) host.setGallery(gallery);
         if (!host.start(driverArgs.toArray(new String[0]))) System.exit(2);
         BufferedReader in = script == null || script.equals("-")
             ? new BufferedReader(new InputStreamReader(System.in, StandardCharsets.UTF_8))

@@ -1,9 +1,10 @@
-#include "game/shell/AppDelegate.h"
+#include "game/app/AppDelegate.h"
 #include "engine/director.h"
 #include "engine/files.h"
 #include "engine/node.h"
 #include "engine/settings.h"
-#include "game/frontend/Policy.h"
+#include "game/app/SceneList.h"
+#include "game/shell/Route.h"
 
 const engine::Size AppDelegate::designResolutionSize{960, 640};
 
@@ -21,7 +22,8 @@ bool AppDelegate::applicationDidFinishLaunching() {
                                                 engine::ResolutionPolicy::ExactFit);
     auto& files = engine::Files::instance();
     for (const char* dir : {"Armatures", "misc", "scenes", "sounds"}) files.addSearchPath(dir);
-    director.runWithScene(firstScene ? firstScene() : Policy::createScene());
+    app::addScenes();
+    director.runWithScene(firstScene ? firstScene() : route::make(route::kPolicy));
     return true;
 }
 

@@ -11,11 +11,12 @@
 //   host JSON                   the rest of the line is an inbound envelope (host::receive)
 //   background | foreground     the app lifecycle
 //   capture FILE                the current frame as PNG at FILE (relative to the cwd)
+//   mute                        all sound off / back on (the desktop's M key)
 #pragma once
 #include "engine/audio.h"
 #include "engine/event.h"
 #include "engine/types.h"
-#include "game/shell/AppDelegate.h"
+#include "game/app/AppDelegate.h"
 #include <cstdint>
 #include <cstdio>
 #include <iosfwd>
@@ -36,6 +37,7 @@ struct RunOptions {
     std::string trace;               // empty or "-": standard output; "none": no trace
     bool render = false;             // draw every frame (captures draw on their own)
     int frames = -1;                 // desktop runner: end after N frames (-1: never)
+    bool parentalGate = false;       // the grown-ups' gate on (it may also be on by the build)
 };
 
 // Fills `out` from argv; false with `error` set on an unknown or bad option.

@@ -1,4 +1,4 @@
-#include "game/shell/GameRunner.h"
+#include "game/app/GameRunner.h"
 #include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/files.h"
@@ -9,7 +9,10 @@
 #include "engine/trace.h"
 #include "game/frontend/Policy.h"
 #include "game/promotion/Promotion.h"
-#include "game/shell/SceneList.h"
+#include "game/app/SceneList.h"
+#include "game/shell/Music.h"
+#include "game/shell/ParentalGate.h"
+#include "game/shell/Route.h"
 #include "host/bridge.h"
 #include <cerrno>
 #include <cmath>
@@ -72,7 +75,7 @@ std::string makeTempDir() {
 std::string usage(const char* program) {
     return std::string("usage: ") + program +
            " [--writable DIR] [--seed N] [--start SCENE] [--screen WxH] [--promo-server URL]"
-           " [--script FILE] [--trace FILE|-|none] [--render] [--frames N]\n";
+           " [--script FILE] [--trace FILE|-|none] [--render] [--frames N] [--parental-gate]\n";
 }
 
 bool parseOptions(int argc, char** argv, RunOptions& out, std::string& error) {
@@ -80,6 +83,10 @@ bool parseOptions(int argc, char** argv, RunOptions& out, std::string& error) {
         std::string opt = argv[i];
         if (opt == "--render") {
             out.render = true;
+            continue;
+        }
+        if (opt == "--parental-gate") {
+            out.parentalGate = true;
             continue;
         }
         if (i + 1 >= argc) {
@@ -118,7 +125,8 @@ GameRunner::~GameRunner() {
 }
 
 bool GameRunner::launch(std::string& error, std::unique_ptr<engine::AudioBackend> audio) {
-    if (!opts_.start.empty() && !hasScene(opts_.start)) {
+    app::addScenes();
+    if (!opts_.start.empty() && !route::has(opts_.start)) {
         error = "unknown scene " + opts_.start;
         return false;
     }
@@ -147,6 +155,7 @@ bool GameRunner::launch(std::string& error, std::unique_ptr<engine::AudioBackend
     engine::rng().seed(opts_.seed);
     engine::Audio::instance().setBackend(audio ? std::move(audio) : engine::makeRecordingAudio());
     if (!opts_.promoServer.empty()) Promotion::setServerBase(opts_.promoServer);
+    if (opts_.parentalGate) ParentalGate::setEnabled(true);
 
     AppDelegate::initGLContextAttrs();
     app_.framePixels = opts_.screen;
@@ -156,7 +165,7 @@ bool GameRunner::launch(std::string& error, std::unique_ptr<engine::AudioBackend
         // A run that starts elsewhere starts from the same settings as a launch.
         app_.firstScene = [name = opts_.start] {
             Policy::writeLaunchDefaults();
-            return makeScene(name);
+            return route::make(name);
         };
     }
     if (opts_.render) Director::instance().setRenderer(&ensureRenderer());
@@ -290,6 +299,10 @@ bool GameRunner::runLine(const std::string& raw) {
     }
     if (cmd == "foreground" && args.empty()) {
         foreground();
+        return true;
+    }
+    if (cmd == "mute" && args.empty()) {
+        Music::toggleAllSound();
         return true;
     }
     if (cmd == "capture" && args.size() == 1) {

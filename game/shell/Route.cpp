@@ -1,0 +1,66 @@
+#include "game/shell/Route.h"
+#include "engine/node.h"
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace route {
+namespace {
+
+// Reception to photo; the reception's back leads to the hub.
+constexpr const char* kPlay[] = {kHub,         kReception,  kRoomOutside,   kRoomInside, kWashRoom,
+                                 kDiningHall, kSwimmingPool, kDecoration, kPhoto};
+constexpr const char* kRooms[] = {kReception, kRoomOutside,   kRoomInside, kWashRoom,
+                                  kSwimmingPool, kDiningHall, kDecoration};
+
+struct Entry {
+    std::string name;
+    Factory make;
+};
+
+std::vector<Entry>& registry() {
+    static std::vector<Entry> entries;
+    return entries;
+}
+
+const Entry* find(std::string_view name) {
+    for (const Entry& e : registry())
+        if (e.name == name) return &e;
+    return nullptr;
+}
+
+int playIndex(std::string_view scene) {
+    auto it = std::find(std::begin(kPlay), std::end(kPlay), scene);
+    return it == std::end(kPlay) ? -1 : static_cast<int>(it - std::begin(kPlay));
+}
+
+} // namespace
+
+const char* previous(std::string_view scene) {
+    const int i = playIndex(scene);
+    return i > 0 ? kPlay[i - 1] : nullptr;
+}
+
+const char* next(std::string_view scene) {
+    const int i = playIndex(scene);
+    return i >= 0 && i + 1 < static_cast<int>(std::size(kPlay)) ? kPlay[i + 1] : nullptr;
+}
+
+std::span<const char* const> rooms() { return kRooms; }
+
+void add(const char* name, Factory make) {
+    if (find(name)) return;
+    registry().push_back({name, make});
+}
+
+engine::Scene* make(std::string_view name) {
+    const Entry* e = find(name);
+    if (!e) return nullptr;
+    engine::Scene* scene = e->make();
+    if (scene) scene->setName(e->name);
+    return scene;
+}
+
+bool has(std::string_view name) { return find(name) != nullptr; }
+
+} // namespace route

@@ -1,0 +1,39 @@
+// The one route through the game: every scene by name, the order of play and
+// the hub's rooms. Scenes find their neighbours here instead of including each
+// other; the composition root registers each scene's factory under its name.
+// The names are the ones the trace shows.
+#pragma once
+#include <span>
+#include <string_view>
+
+namespace engine { class Scene; }
+
+namespace route {
+
+inline constexpr const char* kPolicy = "Policy";
+inline constexpr const char* kSplash = "Splash";
+inline constexpr const char* kMainMenu = "MainMenu";
+inline constexpr const char* kHub = "GamePlaySceneSelect";
+inline constexpr const char* kReception = "GamePlayScenePassport";
+inline constexpr const char* kRoomOutside = "GamePlaySceneRoomOutClean";
+inline constexpr const char* kRoomInside = "GamePlaySceneRoomInClean";
+inline constexpr const char* kWashRoom = "GamePlaySceneWashRoom";
+inline constexpr const char* kDiningHall = "GamePlaySceneDiningClean";
+inline constexpr const char* kSwimmingPool = "GamePlaySceneSwimmingPool";
+inline constexpr const char* kDecoration = "GamePlaySceneDress";
+inline constexpr const char* kPhoto = "GamePlaySceneSnapShot";
+
+// The scene a scene's back button leads to, and its next button; null at the ends.
+const char* previous(std::string_view scene);
+const char* next(std::string_view scene);
+// The hub's rooms, by button index (the pool comes before the dining hall there).
+std::span<const char* const> rooms();
+
+using Factory = engine::Scene* (*)();
+// The composition root names every scene once, at start.
+void add(const char* name, Factory make);
+// A new scene of that name (named so in the trace), or null when none is registered.
+engine::Scene* make(std::string_view name);
+bool has(std::string_view name);
+
+} // namespace route

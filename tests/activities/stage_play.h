@@ -1,0 +1,86 @@
+// Plays an activity's own stage list the way a child does: a tap on a Tap
+// stage's target, a drag of a Drop stage's tool onto its drop target, and for
+// a Rub stage the tool picked up and rubbed over each target until it is
+// clean. So a test can bring a scene to any stage without restating the
+// stages before it.
+#pragma once
+#include "activity_fixture.h"
+#include "engine/node.h"
+#include "game/activities/ActivityScene.h"
+#include <string_view>
+
+class StagePlayTest : public ActivityTest {
+protected:
+    using Phase = void (engine::EventDispatcher::*)(int, engine::Vec2);
+    static constexpr Phase kDown = &engine::EventDispatcher::touchBegan;
+    static constexpr Phase kMove = &engine::EventDispatcher::touchMoved;
+    static constexpr Phase kUp = &engine::EventDispatcher::touchEnded;
+
+    static engine::Vec2 centre(const engine::Node* n) {
+        const engine::Rect b = n->getBoundingBox();
+        return {b.origin.x + b.size.width / 2, b.origin.y + b.size.height / 2};
+    }
+    // Down, `moves` moves one frame apart on the straight line, up at the end.
+    void drag(engine::Vec2 from, engine::Vec2 to, int moves) {
+        touch(kDown, from);
+        for (int k = 1; k <= moves; ++k) {
+            frames(1);
+            touch(kMove, from + (to - from) * (float(k) / float(moves)));
+        }
+        frames(1);
+        touch(kUp, to);
+    }
+    // `moves` moves on the spot (2 points to and fro), one frame apart; the finger stays down.
+    void scrub(engine::Vec2 at, int moves) {
+        for (int k = 0; k < moves; ++k) {
+            frames(1);
+            touch(kMove, at + engine::Vec2(float(k % 2) * 2, 0));
+        }
+    }
+
+    // Passes an open stage as a child would; answers the virtual time of the pass (-1: it stayed open).
+    double pass(const ActivityScene* scene, const Stage& s) {
+        double at = -1;
+        auto phase = [&](Phase p, engine::Vec2 point) {
+            touch(p, point);
+            if (at < 0 && !scene->isOpen(s.name)) at = now();
+        };
+        engine::Node* tool = s.target();
+        switch (s.gate) {
+        case Gate::Tap: phase(kDown, centre(tool)); phase(kUp, centre(tool)); break;
+        case Gate::Drop:
+            phase(kDown, centre(tool));
+            frames(1);
+            phase(kMove, centre(s.onto()));
+            frames(1);
+            phase(kUp, centre(s.onto()));
+            break;
+        case Gate::Rub:
+            phase(kDown, centre(tool));
+            for (const NodeRef& t : s.rub.targets)
+                for (int k = 0; k < 400 && at < 0 && t()->getOpacity() >= 30; ++k) {
+                    frames(1);
+                    phase(kMove, centre(t()) + engine::Vec2(float(k % 2) * 2, 0));
+                }
+            frames(1);
+            phase(kUp, centre(s.rub.targets.back()()));
+            break;
+        }
+        return at;
+    }
+
+    // Plays every stage before `name` that is not done yet and waits until `name` opens; false if it never does.
+    bool playTo(const ActivityScene* scene, std::string_view name, double patience = 20) {
+        for (const Stage& s : scene->stageList()) {
+            auto ready = [&] { return scene->isOpen(s.name) || scene->isDone(s.name); };
+            if (firstTime(ready, now() + patience) < 0) return false;
+            if (name == s.name) return scene->isOpen(s.name);
+            if (!scene->isDone(s.name)) pass(scene, s);
+        }
+        return false;
+    }
+    // Plays to `name` and passes it; answers the virtual time of the pass.
+    double start(const ActivityScene* scene, std::string_view name) {
+        return playTo(scene, name) ? pass(scene, *scene->findStage(name)) : -1;
+    }
+};
