@@ -6,6 +6,7 @@
 #include <memory>
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <smmintrin.h>
 #endif
 
 namespace engine::png {
@@ -128,8 +129,40 @@ void unfilterSimd(Filter f, uint8_t* out, const uint8_t* in, const uint8_t* prev
     }
     }
 }
+
+// Paeth again with SSE4.1's abs and blend: a shorter chain per pixel (the
+// rows of most pictures spend their time here). Chosen at run time.
+__attribute__((target("sse4.1"))) void paethSse41(uint8_t* out, const uint8_t* in, const uint8_t* prev, size_t n) {
+    const __m128i zero = _mm_setzero_si128(), lowByte = _mm_set1_epi16(0xFF);
+    __m128i a = zero, c = zero;
+    for (size_t i = 0; i < n; i += 4) {
+        __m128i b = _mm_cvtepu8_epi16(load4(prev + i));
+        __m128i x = _mm_cvtepu8_epi16(load4(in + i));
+        __m128i bc = _mm_sub_epi16(b, c);
+        __m128i pa = _mm_abs_epi16(bc);
+        __m128i ac = _mm_sub_epi16(a, c);
+        __m128i pb = _mm_abs_epi16(ac);
+        __m128i pc = _mm_abs_epi16(_mm_add_epi16(bc, ac));
+        __m128i pick = _mm_blendv_epi8(b, c, _mm_cmpgt_epi16(pb, pc));
+        pick = _mm_blendv_epi8(a, pick, _mm_cmpgt_epi16(pa, _mm_min_epi16(pb, pc)));
+        a = _mm_and_si128(_mm_add_epi16(x, pick), lowByte);
+        store4(out + i, _mm_packus_epi16(a, zero));
+        c = b;
+    }
+}
+
+bool haveSse41() {
+    static const bool yes = __builtin_cpu_supports("sse4.1");
+    return yes;
+}
+
+void unfilterBest(Filter f, uint8_t* out, const uint8_t* in, const uint8_t* prev, size_t n) {
+    if (f == Paeth && prev && haveSse41()) return paethSse41(out, in, prev, n);
+    unfilterSimd(f, out, in, prev, n);
+}
 #else
 void unfilterSimd(Filter f, uint8_t* out, const uint8_t* in, const uint8_t* prev, size_t n) { unfilterScalar(f, out, in, prev, n); }
+void unfilterBest(Filter f, uint8_t* out, const uint8_t* in, const uint8_t* prev, size_t n) { unfilterScalar(f, out, in, prev, n); }
 #endif
 
 // In place; opaque pixels pass untouched. True when every pixel was opaque.
@@ -157,7 +190,7 @@ bool premultiplyRow(uint8_t* p, size_t pixels) {
 } // namespace
 
 Quick decodeShipped(const uint8_t* data, size_t len, uint32_t maxSide, int& w, int& h, std::vector<uint8_t>& rgba,
-                    bool simd, bool* allOpaque) {
+                    Unfilter how, bool* allOpaque) {
     if (!data || len < 8 + 25 || std::memcmp(data, kSignature, 8) != 0) return Quick::NotHandled;
     const uint8_t* ihdr = data + 8;
     if (be32(ihdr) != 13 || std::memcmp(ihdr + 4, "IHDR", 4) != 0) return Quick::NotHandled;
@@ -202,7 +235,7 @@ Quick decodeShipped(const uint8_t* data, size_t len, uint32_t maxSide, int& w, i
         std::vector<uint8_t>().swap(rgba);
         return Quick::Corrupt;
     }
-    auto unfilter = simd ? unfilterSimd : unfilterScalar;
+    auto unfilter = how == Unfilter::Scalar ? unfilterScalar : how == Unfilter::Sse2 ? unfilterSimd : unfilterBest;
     bool opaque = true;
     uint8_t* buf = rgba.data();
     for (uint32_t y = 0; y < height; ++y) {

@@ -13,10 +13,11 @@ enum class Quick { Done, Corrupt, NotHandled };
 
 // 8-bit RGBA, not interlaced, at most `maxSide` on each side; anything else is
 // NotHandled (the checked decoder takes it). Chunk CRCs are not checked; the
-// zlib stream's Adler-32 is. `simd` false runs the scalar unfilter (tests
-// hold both equal). `allOpaque` (if given) tells whether every alpha is 255.
+// zlib stream's Adler-32 is. `allOpaque` (if given) tells whether every alpha is 255.
+// The unfilter: plain C++, SSE2, or the best the processor has (tests hold them equal).
+enum class Unfilter { Scalar, Sse2, Best };
 Quick decodeShipped(const uint8_t* data, size_t len, uint32_t maxSide, int& w, int& h, std::vector<uint8_t>& rgba,
-                    bool simd = true, bool* allOpaque = nullptr);
+                    Unfilter how = Unfilter::Best, bool* allOpaque = nullptr);
 
 // A complete RGBA8 PNG of straight-alpha pixels (row 0 at the top) into `file`
 // (its capacity is reused). False, and `file` empty, on failure.

@@ -222,7 +222,7 @@ void TextureCache::preload(const std::vector<std::string>& paths) {
         Job& j = jobs[order[i].second];
         auto bytes = Files::readFile(j.full);
         j.ok = bytes && png::decodeShipped(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size(), kMaxSide, j.w,
-                                           j.h, j.px, true, &j.opaque) == png::Quick::Done;
+                                           j.h, j.px, png::Unfilter::Best, &j.opaque) == png::Quick::Done;
     });
     for (Job& j : jobs) {
         if (!j.ok) continue;   // addImage decodes it again and says what is wrong

@@ -69,9 +69,9 @@ Decoded checked(const std::vector<uint8_t>& f) {
     return d;
 }
 
-Decoded quick(const std::vector<uint8_t>& f, bool simd) {
+Decoded quick(const std::vector<uint8_t>& f, png::Unfilter how) {
     Decoded d;
-    d.ok = png::decodeShipped(f.data(), f.size(), 4096, d.w, d.h, d.px, simd, &d.opaque) == png::Quick::Done;
+    d.ok = png::decodeShipped(f.data(), f.size(), 4096, d.w, d.h, d.px, how, &d.opaque) == png::Quick::Done;
     return d;
 }
 
@@ -89,6 +89,8 @@ void expectSame(const Decoded& want, const Decoded& got, bool checkOpaque = true
     }
 }
 
+const png::Unfilter kAllWays[] = {png::Unfilter::Scalar, png::Unfilter::Sse2, png::Unfilter::Best};
+
 struct PngTest : GfxTest {};
 
 TEST_F(PngTest, QuickPathMatchesTheCheckedDecoderOnEveryShippedPicture) {
@@ -98,8 +100,7 @@ TEST_F(PngTest, QuickPathMatchesTheCheckedDecoderOnEveryShippedPicture) {
         SCOPED_TRACE(e.path().string());
         std::vector<uint8_t> f = readAll(e.path().string());
         Decoded want = checked(f);
-        expectSame(want, quick(f, true));
-        expectSame(want, quick(f, false));
+        for (png::Unfilter how : kAllWays) expectSame(want, quick(f, how));
         ++pictures;
     }
     EXPECT_GT(pictures, 100);
@@ -111,8 +112,7 @@ TEST_F(PngTest, EveryFilterOddWidthsAndSplitStreams) {
             SCOPED_TRACE(testing::Message() << w << " wide, " << idats << " IDAT");
             std::vector<uint8_t> f = filteredPng(w, 11, idats);
             Decoded want = checked(f);
-            expectSame(want, quick(f, true));
-            expectSame(want, quick(f, false));
+            for (png::Unfilter how : kAllWays) expectSame(want, quick(f, how));
             // And through decodePng's own choice for a shipped file.
             Decoded viaTrusted;
             viaTrusted.ok = decodePng(f.data(), f.size(), viaTrusted.w, viaTrusted.h, viaTrusted.px, "t", true);
