@@ -18,8 +18,11 @@ promo_args=()
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -x build/hotel-desktop ]; then
   build/hotel-desktop "${promo_args[@]}" "$@"
 else
-  mkdir -p out
-  echo "No display: playing the headless demo (debug log in out/driver.log)"
-  build/hotel-driver "${promo_args[@]}" --script apps/driver/demo.script --trace out/trace.jsonl "$@" 2>out/driver.log
+  # A fresh writable folder each run, kept so that the saved photo can be looked at.
+  rm -rf out && mkdir -p out/writable
+  echo "No display: playing the whole game headless (debug log in out/driver.log)"
+  build/hotel-driver "${promo_args[@]}" --script apps/driver/demo.script --writable out/writable \
+    --trace out/trace.jsonl "$@" 2>out/driver.log
+  cp out/writable/GalleryImageName.png out/13-saved-photo.png 2>/dev/null || true
   echo "Headless demo finished. Screenshots: $(pwd)/out/*.png  Trace: $(pwd)/out/trace.jsonl"
 fi

@@ -5,6 +5,7 @@
 #include "engine/renderer.h"
 #include "engine/scheduler.h"
 #include "engine/settings.h"
+#include "engine/sprite.h"
 #include "engine/texture.h"
 #include "engine/trace.h"
 #include <algorithm>
@@ -120,6 +121,17 @@ struct Director::Impl {
         outgoing.reset();
         exitScene(old.get());
         if (running) running->onEnterTransitionDidFinish();
+        old.reset();
+        dropEarlierScenesFromCaches();
+    }
+
+    // The scene switch's one purge of the texture and sprite-frame caches,
+    // once the outgoing scene has been let go: what nothing has asked for
+    // since the running scene was made belonged to earlier scenes.
+    void dropEarlierScenesFromCaches() {
+        if (!running) return;
+        TextureCache::instance().removeOlderThan(running->cacheGeneration());
+        SpriteFrameCache::instance().removeOlderThan(running->cacheGeneration());
     }
 };
 
@@ -192,6 +204,7 @@ void Director::replaceScene(Scene* s) {
         exitScene(old.get());
     }
     old.reset();
+    m.dropEarlierScenesFromCaches();
     s->onEnter();
     traceScene(s);
     s->onEnterTransitionDidFinish();
@@ -239,7 +252,8 @@ void Director::tick(float dt) {
     m.scheduler.beginFrame();
     m.actions.beginFrame();
     m.polling.assign(m.services.begin(), m.services.end());
-    for (FrameService* s : m.polling) s->poll();
+    for (size_t i = 0; i < m.polling.size(); ++i)
+        if (FrameService* s = m.polling[i]) s->poll();
     m.scheduler.update(dt);
     m.actions.update(dt);
     if (m.outgoing) {
@@ -277,7 +291,11 @@ void Director::addService(FrameService* s) {
         impl_->services.push_back(s);
 }
 
-void Director::removeService(FrameService* s) { std::erase(impl_->services, s); }
+void Director::removeService(FrameService* s) {
+    std::erase(impl_->services, s);
+    // One removed by another's poll (a client destroyed from a callback) is not polled after it.
+    std::replace(impl_->polling.begin(), impl_->polling.end(), s, static_cast<FrameService*>(nullptr));
+}
 
 bool Director::servicesBusy() const {
     return std::any_of(impl_->services.begin(), impl_->services.end(), [](FrameService* s) { return s->busy(); });

@@ -89,7 +89,9 @@ public:
     // exits (and is released) and the new one enters and finishes its entry.
     // A fade enters the new scene at its start and tells it the entry has
     // finished at its end, when the old scene exits and is released; both
-    // scenes run meanwhile, and no touch or key is delivered.
+    // scenes run meanwhile, and no touch or key is delivered. Once the old
+    // scene is let go, the texture and sprite-frame caches drop what only
+    // earlier scenes asked for (cacheGeneration in texture.h).
     void runWithScene(Scene* s);
     void replaceScene(Scene* s);                       // no transition
     void replaceSceneWithFade(Scene* s, float duration);  // through black

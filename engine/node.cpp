@@ -3,6 +3,7 @@
 #include "engine/director.h"
 #include "engine/event.h"
 #include "engine/scheduler.h"
+#include "engine/texture.h"
 #include "engine/trace.h"
 #include <algorithm>
 #include <cmath>
@@ -59,8 +60,10 @@ Affine Node::getNodeToParentTransform() const {
     Affine m = rot * rest;
     const Vec2 pivot{size_.width * anchor_.x, size_.height * anchor_.y};
     const Vec2 shift = m.apply(pivot);
-    m.tx = position_.x - shift.x;
-    m.ty = position_.y - shift.y;
+    // Placed by the corner, the pivot stays where the unscaled layer has it.
+    const Vec2 at = placedByCorner_ ? position_ + pivot : position_;
+    m.tx = at.x - shift.x;
+    m.ty = at.y - shift.y;
     transform_ = m;
     transformDirty_ = false;
     return m;
@@ -242,6 +245,11 @@ void fillVisibleArea(Node* n) {
 }
 }
 
+Layer::Layer() {
+    anchor_ = {0.5f, 0.5f};
+    placedByCorner_ = true;
+}
+
 Layer* Layer::create() {
     Layer* l = makeAuto<Layer>();
     if (l && !l->init()) return nullptr;   // the pool still drops it
@@ -249,7 +257,7 @@ Layer* Layer::create() {
 }
 
 bool Layer::init() {
-    fillVisibleArea(this);
+    setContentSize(dir().getVisibleSize());
     return true;
 }
 
@@ -266,6 +274,8 @@ LayerColor* LayerColor::create(Color4B c, float w, float h) {
     l->setOpacity(c.a);
     return l;
 }
+
+Scene::Scene() : cacheGeneration_(openCacheGeneration()) {}
 
 Scene* Scene::create() {
     Scene* s = makeAuto<Scene>();

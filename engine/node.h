@@ -169,16 +169,21 @@ protected:
     uint64_t drawOrder_ = 0;
     mutable Affine transform_;
     bool transitionFinished_ = false;
+    // Position names the bottom-left corner, not the anchor (layers).
+    bool placedByCorner_ = false;
 
 private:
     friend class ActionManager;
     int actionSlot_ = -1;     // this node's record in the action manager, -1 when it runs none
 };
 
-// A node that fills the visible area; scene content lives in layers.
+// A node that fills the visible area; scene content lives in layers. A layer
+// is placed by its bottom-left corner and scaled and rotated about its
+// anchor, the centre unless set: (0, 0) squashes it toward the corner.
 class Layer : public Node {
 public:
     static Layer* create();
+    Layer();
     bool init() override;
     bool isLayer() const override { return true; }
 };
@@ -191,11 +196,16 @@ public:
     void draw(Renderer& r, const Affine& world, float alpha) override;
 };
 
-// The root of what the director runs.
+// The root of what the director runs. Making one opens a cache generation:
+// what is loaded from then on belongs to it (see cacheGeneration).
 class Scene : public Node {
 public:
     static Scene* create();
+    Scene();
     bool init() override;
+    uint64_t cacheGeneration() const { return cacheGeneration_; }
+private:
+    uint64_t cacheGeneration_;
 };
 
 } // namespace engine

@@ -153,14 +153,20 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistPath) {
 
 SpriteFrame* SpriteFrameCache::getSpriteFrameByName(const std::string& name) const {
     auto it = frames_.find(name);
-    return it == frames_.end() ? nullptr : it->second.get();
+    if (it == frames_.end()) return nullptr;
+    it->second.generation = cacheGeneration();
+    return it->second.frame.get();
 }
 
 void SpriteFrameCache::addSpriteFrame(SpriteFrame* f, const std::string& name) {
-    if (f) frames_[name] = f;
+    if (f) frames_[name] = {f, cacheGeneration()};
 }
 
 void SpriteFrameCache::removeSpriteFrames() { frames_.clear(); }
+
+void SpriteFrameCache::removeOlderThan(uint64_t generation) {
+    std::erase_if(frames_, [generation](const auto& kv) { return kv.second.generation < generation; });
+}
 
 // --- flip-books -------------------------------------------------------------------
 

@@ -61,8 +61,13 @@ public:
     SpriteFrame* getSpriteFrameByName(const std::string& name) const;
     void addSpriteFrame(SpriteFrame* f, const std::string& name);
     void removeSpriteFrames();
+    void removeOlderThan(uint64_t generation);   // last asked for before it (see cacheGeneration)
 private:
-    std::map<std::string, RefPtr<SpriteFrame>> frames_;
+    struct Entry {
+        RefPtr<SpriteFrame> frame;
+        uint64_t generation;
+    };
+    mutable std::map<std::string, Entry> frames_;
 };
 
 // A flip-book: frames shown one after another, `delayPerUnit` each.

@@ -129,8 +129,22 @@ bool encodePng(const std::string& absPath, int w, int h, const uint8_t* straight
 
 // --- cache ------------------------------------------------------------------
 
+namespace {
+uint64_t& generationNow() {
+    static uint64_t g = 0;
+    return g;
+}
+} // namespace
+
+uint64_t cacheGeneration() { return generationNow(); }
+uint64_t openCacheGeneration() { return ++generationNow(); }
+
 struct TextureCache::Impl {
-    std::map<std::string, RefPtr<Texture>> byPath;
+    struct Entry {
+        RefPtr<Texture> tex;
+        uint64_t generation;   // when last added or asked for
+    };
+    std::map<std::string, Entry> byPath;
     std::map<std::string, RefPtr<Texture>> ready;   // preloaded, not yet asked for
     Stats stats;
 
@@ -157,11 +171,12 @@ Texture* TextureCache::addImage(const std::string& path) {
     auto r = impl_->ready.empty() ? impl_->ready.end() : impl_->ready.find(full);
     if (it != impl_->byPath.end()) {
         if (r != impl_->ready.end()) impl_->ready.erase(r);   // it was asked for: not left unclaimed
-        return it->second.get();
+        it->second.generation = cacheGeneration();
+        return it->second.tex.get();
     }
     if (r != impl_->ready.end()) {
         Texture* t = r->second.get();
-        impl_->byPath.emplace(full, std::move(r->second));
+        impl_->byPath.emplace(full, Impl::Entry{std::move(r->second), cacheGeneration()});
         impl_->ready.erase(r);
         return t;
     }
@@ -178,13 +193,15 @@ Texture* TextureCache::addImage(const std::string& path) {
     Texture* t = Texture::createFromPixels(w, h, std::move(px));
     if (!t) return nullptr;
     t->setPath(full);
-    impl_->byPath.emplace(full, t);
+    impl_->byPath.emplace(full, Impl::Entry{t, cacheGeneration()});
     return t;
 }
 
 Texture* TextureCache::getTextureForKey(const std::string& path) const {
     auto it = impl_->byPath.find(Files::instance().fullPathFor(path));
-    return it == impl_->byPath.end() ? nullptr : it->second.get();
+    if (it == impl_->byPath.end()) return nullptr;
+    it->second.generation = cacheGeneration();
+    return it->second.tex.get();
 }
 
 void TextureCache::removeAllTextures() { impl_->byPath.clear(); }
@@ -202,7 +219,7 @@ void TextureCache::preload(const std::vector<std::string>& paths) {
         if (full.empty() || !impl_->shipped(full) || impl_->ready.count(full)) continue;
         // Already decoded: kept ready as it is, since the scene may clear the cache before it asks.
         if (auto c = impl_->byPath.find(full); c != impl_->byPath.end()) {
-            impl_->ready.emplace(full, c->second);
+            impl_->ready.emplace(full, c->second.tex);
             ++impl_->stats.preloaded;
             continue;
         }
@@ -243,7 +260,11 @@ TextureCache::Stats TextureCache::stats() const { return impl_->stats; }
 void TextureCache::resetStats() { impl_->stats = {}; }
 
 void TextureCache::removeUnusedTextures() {
-    std::erase_if(impl_->byPath, [](const auto& kv) { return kv.second->referenceCount() == 1; });
+    std::erase_if(impl_->byPath, [](const auto& kv) { return kv.second.tex->referenceCount() == 1; });
+}
+
+void TextureCache::removeOlderThan(uint64_t generation) {
+    std::erase_if(impl_->byPath, [generation](const auto& kv) { return kv.second.generation < generation; });
 }
 
 size_t TextureCache::count() const { return impl_->byPath.size(); }

@@ -1,12 +1,14 @@
 // One envelope through host::receive against the game's three registrations
-// on a live layer, and the only outcomes allowed: nothing; one handler run,
-// in the next update and on its target; or one banner height report, which
-// sends exactly "hideAd" and runs no handler. Needs a fresh director, bridge
-// and settings store. Shared by the fuzz target and the corpus test.
+// on a live layer and its banner height report, and the only outcomes
+// allowed: nothing; one handler run, in the next update and on its target; or
+// one banner height report, which sends exactly "hideAd" and runs no handler.
+// Needs a fresh director, bridge and settings store. Shared by the fuzz target
+// and the corpus test.
 #pragma once
 #include "engine/director.h"
 #include "engine/node.h"
 #include "engine/settings.h"
+#include "game/shell/loadBanner.h"
 #include "host/bridge.h"
 #include <string>
 #include <vector>
@@ -34,6 +36,7 @@ struct EnvelopeRun {
                 ++calls;
                 wrongTarget |= target != layer;
             });
+        loadBanner::installBannerReport();
         host::setOutbound([this](const std::string& out) { sent.push_back(out); });
         engine::Settings::instance().setBool("scaleY", false);
         host::receive(text);

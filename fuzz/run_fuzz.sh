@@ -14,10 +14,14 @@ mkdir -p "$corpus"
 extra=()
 if [ "$target" = envelope ]; then
   # The 1 MB seed is made here, not kept in the repository.
-  python3 -c "import sys; sys.stdout.write('{\"calling_method_name\":\"returnFromAD\",\"calling_method_params\":{\"s\":\"' + 'a' * 1048576 + '\"}}')" > "$corpus/huge_string"
+  { printf '{"calling_method_name":"returnFromAD","calling_method_params":{"s":"'
+    head -c 1048576 /dev/zero | tr '\0' a
+    printf '"}}'; } > "$corpus/huge_string"
   extra=(-dict=fuzz/envelope.dict)
 fi
 # The game's own diagnostics are expected on bad input; keep libFuzzer's output readable.
-"build-fuzz/${target}_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
-  -artifact_prefix=build-fuzz/ "${extra[@]}" "$corpus" "fuzz/corpus/$target" \
-  2> >(grep -v '^error: on line\|^bundleid is not\|^ad size\|^device scene\|^scale of scene\|^breaked here\|^promotion' >&2)
+# A plain pipe on standard error (no /dev/fd needed); the status is the fuzzer's.
+{ "build-fuzz/${target}_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
+    -artifact_prefix=build-fuzz/ "${extra[@]}" "$corpus" "fuzz/corpus/$target" 2>&1 1>&3 |
+  { grep -v '^error: on line\|^bundleid is not\|^ad size\|^device scene\|^scale of scene\|^breaked here\|^promotion' || true; } >&2
+} 3>&1

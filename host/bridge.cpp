@@ -1,12 +1,9 @@
 #include "host/bridge.h"
 #include "engine/action.h"
 #include "engine/director.h"
-#include "engine/settings.h"
 #include "engine/trace.h"
-#include "game/shell/Keys.h"
 #include <jansson.h>
 #include <algorithm>
-#include <climits>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -67,32 +64,20 @@ Params toParams(const json_t* obj) {
     return out;
 }
 
-// Leading decimal digits, saturating; anything else gives 0.
-int leadingDigits(const char* s) {
-    long long n = 0;
-    for (; *s >= '0' && *s <= '9'; ++s) n = std::min<long long>(n * 10 + (*s - '0'), INT_MAX);
-    return int(n);
+struct ReportRule {
+    std::string param;
+    Report report;
+};
+
+ReportRule& reportRule() {
+    static ReportRule rule;
+    return rule;
 }
 
-int bannerHeight(const json_t* v) {
-    if (json_is_string(v)) return leadingDigits(json_string_value(v));
-    engine::log("bundleid is not a string");
-    if (json_is_integer(v)) return int(std::clamp<json_int_t>(json_integer_value(v), 0, INT_MAX));
-    return 0;
-}
-
-void bannerReport(const json_t* bundleid) {
-    int a = bannerHeight(bundleid);
-    auto& s = engine::Settings::instance();
-    s.setInt(key::adData, a);
-    s.setBool(key::scaleY, true);
-    int h = sceneHeightPixels();
-    float scale = h > 0 ? 1.0f - float(a) / float(h) : 1.0f;
-    engine::log("ad size form java %f", double(a));
-    engine::log("device scene height %d", h);
-    engine::log("scale of scene %f", double(scale));
-    send(msg::hideAd);
-    engine::log("breaked here");
+const Registration* firstNamed(const std::string& name) {
+    for (const auto& r : registrations())
+        if (r.name == name) return &r;
+    return nullptr;
 }
 
 const Registration* firstLive(const std::string& name) {
@@ -164,12 +149,15 @@ void receive(const std::string& text) {
     const json_t* params = json_object_get(root.get(), "calling_method_params");
     if (!json_is_object(params)) params = nullptr;
 
-    const Registration* reg = firstLive(std::string(json_string_value(name), json_string_length(name)));
-    if (!reg) return;
-    if (const json_t* bundleid = params ? json_object_get(params, msg::bundleid) : nullptr) {
-        bannerReport(bundleid);
+    const std::string matched(json_string_value(name), json_string_length(name));
+    if (!firstNamed(matched)) return;
+    const ReportRule rule = reportRule();   // a copy: the report may replace the rule
+    if (const json_t* value = params && rule.report ? json_object_get(params, rule.param.c_str()) : nullptr) {
+        rule.report(dump(value, JSON_COMPACT | JSON_ENCODE_ANY));
         return;
     }
+    const Registration* reg = firstLive(matched);
+    if (!reg) return;
     std::optional<Params> dict;
     if (params) dict = toParams(params);
     engine::Node* target = reg->target.lock();
@@ -179,7 +167,12 @@ void receive(const std::string& text) {
     }));
 }
 
-void resetForTests() { registrations().clear(); }
+void setReport(const std::string& param, Report report) { reportRule() = {param, std::move(report)}; }
+
+void resetForTests() {
+    registrations().clear();
+    reportRule() = {};
+}
 
 int sceneHeightPixels() {
     auto& d = engine::Director::instance();

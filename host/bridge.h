@@ -8,8 +8,9 @@
 // Inbound: receive() is the one entry for host envelopes (the JNI function and
 // the driver's `host JSON` line). The first live registration whose name
 // matches gets the message, as a one-shot action on its target in the next
-// action update. A message carrying "bundleid" is the banner height report
-// instead. Registrations hold weak references: a released target is skipped.
+// action update. Registrations hold weak references: a released target is
+// skipped. A message carrying the report parameter (setReport) is a report
+// instead, taken whichever registration of its name matched.
 //
 // Main thread only; no locks.
 #pragma once
@@ -25,6 +26,8 @@ using Params = std::map<std::string, std::string>;
 // params is null when the message had none.
 using Handler = std::function<void(engine::Node* target, const Params* params)>;
 using Transport = std::function<void(const std::string& text)>;
+// The report parameter's value as compact JSON ("\"90\"", "120", "null", ...).
+using Report = std::function<void(const std::string& valueJson)>;
 
 // Empty name sends nothing.
 void send(const std::string& name, const Params* params = nullptr);
@@ -37,9 +40,15 @@ void removeGroup(const std::string& group);
 // Entries of a group, dead ones included.
 size_t handlerCount(const std::string& group);
 
+// A message whose params carry `param` runs `report` at once instead of a
+// handler, as soon as any registration of its name matches, live or not:
+// only a queued call needs its target. One rule; an empty function removes it.
+void setReport(const std::string& param, Report report);
+
 void receive(const std::string& text);
 
-// Drops every registration (the transport stays: a program installs it once).
+// Drops every registration and the report rule (the transport stays: a
+// program installs it once).
 void resetForTests();
 
 // Scene height in device pixels: the view's vertical scale times the window

@@ -55,6 +55,7 @@ bool ActivityScene::init() {
     addChild(buttonMenu, activityZ::kButtons);
     loadInterAd(this, buttonMenu);
 
+    buildUnderBackground();
     background = Sprite::create(frame.background);
     background->setAnchorPoint({0, 0});
     background->setPosition(0, 0);

@@ -86,6 +86,8 @@ public:
     const ActivityFrame& frame;
 
 protected:
+    // Scenery that lies under the background at the same z (the pool's floor and water).
+    virtual void buildUnderBackground() {}
     // The scene's props, characters and tool bar, after the level-up popup.
     virtual void buildProps() {}
     // The scene's tasks in the order their gates are tested; built right after the props.

@@ -19,6 +19,18 @@ using namespace engine;
 namespace {
 constexpr int kReturnTag = 0x5C0E;   // the digits' delayed way home
 
+// Draw order in the layer and on the popup: the basket under the popup and
+// the flying coin; on the popup the burst under the texts and digits.
+constexpr int kBasketZ = 1, kPopupZ = 2, kCoinZ = 2;
+constexpr int kBurstZ = 1, kTextZ = 2;
+
+constexpr float kDigitRowDrop = 65;     // the digit row, below the popup's centre
+constexpr float kPopupRestScale = 0.9f; // hidden, and where it shrinks back to
+constexpr float kPopupIn = 0.4f, kPopupOut = 0.3f;
+
+constexpr int kCoinFrames = 6;          // "0.png" to "5.png"
+constexpr float kCoinFrameTime = 0.05f;
+
 // Frame i of a sheet ("c3.png", "0.png"): a name in the frame cache, not a file.
 std::string frameName(const char* prefix, int i) { return prefix + std::to_string(i) + ".png"; }
 
@@ -31,11 +43,6 @@ int addCapped(int a, int b) {
 
 Coins* Coins::createCoins() { return shell::createLayer<Coins>(); }
 
-Coins::~Coins() {
-    SpriteFrameCache::instance().removeSpriteFrames();
-    TextureCache::instance().removeAllTextures();
-}
-
 Sprite* Coins::fromFolder(const std::string& file) { return Sprite::create(assetFolder + file); }
 
 bool Coins::init() {
@@ -47,15 +54,15 @@ bool Coins::init() {
     basket = fromFolder("basket/basket.png");
     basket->setPosition(visibleSize.width / 2, visibleSize.height - 100);
     basket->setScale(0.65f);
-    addChild(basket, 1);
+    addChild(basket, kBasketZ);
 
     bar = fromFolder("basket/bar.png");
     bar->setPosition(basket->getContentSize().width / 2, 0);
-    basket->addChild(bar, 1);
+    basket->addChild(bar, kBasketZ);
 
     popup = fromFolder("popup.png");
     popup->setPosition(visibleSize.width / 2, visibleSize.height / 2);
-    addChild(popup, 2);
+    addChild(popup, kPopupZ);
     const Size ps = popup->getContentSize();
     const float W = ps.width, H = ps.height;
     congratsText = fromFolder("text/congrats.png");
@@ -65,10 +72,10 @@ bool Coins::init() {
     youEarnText->setPosition(W / 2, H / 2);
     for (Sprite* s : {congratsText, youEarnText}) {
         s->setOpacity(0);
-        popup->addChild(s, 2);
+        popup->addChild(s, kTextZ);
     }
     popup->setOpacity(0);
-    popup->setScale(0.9f);
+    popup->setScale(kPopupRestScale);
 
     Settings& settings = Settings::instance();
     level = addCapped(std::max(0, settings.getInt(key::currentLevel, 0)), 1);
@@ -85,20 +92,21 @@ bool Coins::init() {
 
     TextureCache::instance().addImage(assetFolder + "text/countPlist.png");
     SpriteFrameCache::instance().addSpriteFramesWithFile(assetFolder + "text/countPlist.plist");
-    digitHome = {Vec2{W / 2 - 51, H / 2 - 65}, Vec2{W / 2, H / 2 - 65}, Vec2{W / 2 + 50, H / 2 - 65}};
-    for (int d = 0; d < 10; ++d) {
-        for (int place = 0; place < 3; ++place) {
+    const float row = H / 2 - kDigitRowDrop;
+    digitHome = {Vec2{W / 2 - 51, row}, Vec2{W / 2, row}, Vec2{W / 2 + 50, row}};
+    for (int d = 0; d < kDigits; ++d) {
+        for (int place = 0; place < kPlaces; ++place) {
             Sprite* s = Sprite::createWithSpriteFrameName(frameName("c", d));
             s->setPosition(digitHome[place]);
             s->setOpacity(0);
-            popup->addChild(s, 2);
+            popup->addChild(s, kTextZ);
             scoreDigits[place][d] = s;
         }
     }
 
     scoreParticles = ParticleSystem::create(assetFolder + "complition.plist");
     scoreParticles->setPosition(W / 2, H / 2);
-    popup->addChild(scoreParticles, 1);
+    popup->addChild(scoreParticles, kBurstZ);
     scoreParticles->stopSystem();
 
     popupHoldTime = 3.5f;
@@ -125,13 +133,13 @@ void Coins::updateCoins(int n) {
     TextureCache::instance().addImage(assetFolder + "coins/coinPlist.png");
     SpriteFrameCache::instance().addSpriteFramesWithFile(assetFolder + "coins/coinPlist.plist");
     Animation* spin = Animation::create();
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < kCoinFrames; ++i)
         if (SpriteFrame* f = SpriteFrameCache::instance().getSpriteFrameByName(frameName("", i)))
             spin->addSpriteFrame(f);
-    spin->setDelayPerUnit(0.05f);
+    spin->setDelayPerUnit(kCoinFrameTime);
 
     Sprite* coin = Sprite::createWithSpriteFrameName(frameName("", 0));
-    addChild(coin, 2);
+    addChild(coin, kCoinZ);
     if (!spin->frames().empty()) coin->runAction(act::repeatForever(act::animate(spin)));
     const unsigned sound = playEffect(soundFolder + "coins.mp3", false);
 
@@ -144,9 +152,9 @@ void Coins::updateCoins(int n) {
         act::fadeIn(0.1f),
         act::ease(Ease::ElasticInOut, act::moveTo(coinFlightTime, basket->getPosition()), 1.5f),
         act::fadeOut(0.3f),
+        // The sheet stays cached for the next award; the scene switch purges it.
         act::callWhileAlive(this, [coin, sound](Coins* c) {
             c->stopEffect(sound);
-            SpriteFrameCache::instance().removeSpriteFrames();
             coin->stopAllActions();
         }),
     }));
@@ -158,11 +166,11 @@ void Coins::showScore() {
     stopActionByTag(kReturnTag);
     popup->stopAllActions();
     for (auto& place : scoreDigits)
-        for (int d = 0; d < 10; ++d) {
+        for (int d = 0; d < kDigits; ++d) {
             place[d]->stopAllActions();
             place[d]->setOpacity(0);
         }
-    for (int place = 0; place < 3; ++place)
+    for (int place = 0; place < kPlaces; ++place)
         for (Sprite* s : scoreDigits[place]) s->setPosition(digitHome[place]);
 
     const std::string text = std::to_string(std::min(totalCoins, kMaxShownScore));
@@ -179,22 +187,24 @@ void Coins::showScore() {
     std::vector<Sprite*> faded = shown;
     faded.push_back(congratsText);
     faded.push_back(youEarnText);
-    for (Sprite* s : faded) s->runAction(act::ease(Ease::CubicInOut, act::fadeIn(0.4f)));
+    for (Sprite* s : faded) s->runAction(act::ease(Ease::CubicInOut, act::fadeIn(kPopupIn)));
 
     popup->runAction(act::sequence({
-        act::spawn({act::ease(Ease::CubicInOut, act::fadeIn(0.4f)), act::ease(Ease::CubicInOut, act::scaleTo(0.4f, 1.0f))}),
+        act::spawn({act::ease(Ease::CubicInOut, act::fadeIn(kPopupIn)),
+                    act::ease(Ease::CubicInOut, act::scaleTo(kPopupIn, 1.0f))}),
         act::callWhileAlive(this, [](Coins* c) { c->scoreParticles->resetSystem(); }),
         act::delay(popupHoldTime),
         act::callWhileAlive(this, [faded, shown, shifted](Coins* c) {
-            for (Sprite* s : faded) s->runAction(act::ease(Ease::CubicOut, act::fadeOut(0.3f)));
+            for (Sprite* s : faded) s->runAction(act::ease(Ease::CubicOut, act::fadeOut(kPopupOut)));
             c->scoreParticles->stopSystem();
             if (!shifted) return;
-            Action* home = act::sequence({act::delay(0.3f), act::call([shown] {
+            Action* home = act::sequence({act::delay(kPopupOut), act::call([shown] {
                 for (Sprite* s : shown) s->setPositionX(s->getPositionX() - kTwoDigitShift);
             })});
             home->setTag(kReturnTag);
             c->runAction(home);
         }),
-        act::spawn({act::ease(Ease::CubicOut, act::fadeOut(0.3f)), act::ease(Ease::CubicOut, act::scaleTo(0.3f, 0.9f))}),
+        act::spawn({act::ease(Ease::CubicOut, act::fadeOut(kPopupOut)),
+                    act::ease(Ease::CubicOut, act::scaleTo(kPopupOut, kPopupRestScale))}),
     }));
 }

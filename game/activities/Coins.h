@@ -1,7 +1,8 @@
 // The coin bucket: the player's total on a bar under a basket, a spinning
 // coin that flies into the basket when coins are awarded, and a score popup
 // with the total. The total lives in "totalCoins", the level in "currentLevel".
-// Every file is named relative to "coins/".
+// Every file is named relative to "coins/". Its sheets stay in the caches
+// until the scene switch purges them (the director, not this layer).
 #pragma once
 #include "engine/node.h"
 #include "game/shell/Music.h"
@@ -13,7 +14,6 @@ namespace engine { class Sprite; class Label; class ParticleSystem; }
 class Coins : public engine::Layer, public Music {
 public:
     static Coins* createCoins();   // autoreleased; null when creation fails
-    ~Coins() override;
     bool init() override;
 
     void setLevel(int n);
@@ -23,6 +23,7 @@ public:
     void showScore();
 
     // The popup has three digit places; larger totals show as this.
+    static constexpr int kPlaces = 3, kDigits = 10;
     static constexpr int kMaxShownScore = 999;
     static constexpr float kTwoDigitShift = 30;
 
@@ -38,8 +39,8 @@ public:
     engine::Sprite* popup = nullptr;
     engine::Sprite* congratsText = nullptr;
     engine::Sprite* youEarnText = nullptr;
-    std::array<std::array<engine::Sprite*, 10>, 3> scoreDigits{};   // [place][digit]
-    std::array<engine::Vec2, 3> digitHome{};
+    std::array<std::array<engine::Sprite*, kDigits>, kPlaces> scoreDigits{};   // [place][digit]
+    std::array<engine::Vec2, kPlaces> digitHome{};
     engine::ParticleSystem* scoreParticles = nullptr;
     float popupHoldTime = 0;
     float coinFlightTime = 0;

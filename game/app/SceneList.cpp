@@ -1,10 +1,11 @@
 #include "game/app/SceneList.h"
+#include "game/activities/GamePlaySceneDiningClean.h"
 #include "game/activities/GamePlaySceneDress.h"
 #include "game/activities/GamePlayScenePassport.h"
-#include "game/activities/GamePlaySceneDiningClean.h"
 #include "game/activities/GamePlaySceneRoomInClean.h"
 #include "game/activities/GamePlaySceneRoomOutClean.h"
 #include "game/activities/GamePlaySceneSnapShot.h"
+#include "game/activities/GamePlaySceneSwimmingPool.h"
 #include "game/activities/GamePlaySceneWashRoom.h"
 #include "game/frontend/GamePlaySceneSelect.h"
 #include "game/frontend/MainMenu.h"
@@ -26,6 +27,7 @@ void addScenes() {
     route::add(route::kRoomInside, &GamePlaySceneRoomInClean::createScene);
     route::add(route::kWashRoom, &GamePlaySceneWashRoom::createScene);
     route::add(route::kDiningHall, &GamePlaySceneDiningClean::createScene);
+    route::add(route::kSwimmingPool, &GamePlaySceneSwimmingPool::createScene);
     route::add(route::kDecoration, &GamePlaySceneDress::createScene);
     route::add(route::kPhoto, &GamePlaySceneSnapShot::createScene);
     route::add("ExitDialogRoom", &ExitDialogRoom::createScene);

@@ -4,6 +4,7 @@
 #include "engine/audio.h"
 #include "engine/label.h"
 #include "engine/sprite.h"
+#include "engine/texture.h"
 #include "game/activities/Coins.h"
 #include "game/activities/GamePlaySceneRoomOutClean.h"
 #include "game/activities/GamePlayScenePassport.h"
@@ -170,4 +171,56 @@ TEST_F(CoinsTest, EveryActivitySceneLeavesTheLevelAtOne) {
             EXPECT_EQ(scene->coins->level, 1);
         }
     }
+}
+
+// The frame scales the bucket layer by 0.85 about its centre (480, 320), the
+// layer still placed by its corner at (0, 0). Worked out by hand: the bucket
+// at (420, 60) is 60 left of and 260 below the centre, so it shows 51 left and
+// 221 below it, at (429, 99); the coin starts at the layer's centre, which
+// stays the screen's centre, and lands on the bucket.
+TEST_F(CoinsTest, AScaledBucketShrinksTowardItsCentreAndTheCoinStartsThere) {
+    make();
+    coins->setScale(0.85f);
+    coins->setBucketPosition({420, 60});
+    const engine::Vec2 bucket = coins->convertToWorldSpace(coins->basket->getPosition());
+    EXPECT_NEAR(bucket.x, 429, 1e-3);
+    EXPECT_NEAR(bucket.y, 99, 1e-3);
+
+    coins->updateCoins(10);
+    engine::Node* coin = coins->getChildren().back();
+    engine::Vec2 at = coins->convertToWorldSpace(coin->getPosition());
+    EXPECT_NEAR(at.x, 480, 1e-3);
+    EXPECT_NEAR(at.y, 320, 1e-3);
+    step(1.6f);
+    at = coins->convertToWorldSpace(coin->getPosition());
+    EXPECT_NEAR(at.x, 429, 0.5);
+    EXPECT_NEAR(at.y, 99, 0.5);
+}
+
+// A button builds the next scene while this one still runs, and this one is
+// let go only at the end of the fade: by then the next scene's bucket has put
+// its digit sheet in the caches, and that must stay.
+TEST_F(CoinsTest, TheNextScenesPicturesSurviveThisScenesTeardown) {
+    make();
+    coins->updateCoins(10);   // this scene's coin sheet, its flight under way
+    engine::Scene* next = engine::Scene::create();
+    Coins* nextCoins = Coins::createCoins();
+    next->addChild(nextCoins);
+    engine::Director::instance().replaceSceneWithFade(next, 0.5f);
+    step(2.0f);   // the old scene is gone, its flight would have ended
+    ASSERT_FALSE(engine::Director::instance().isInTransition());
+
+    auto& frames = engine::SpriteFrameCache::instance();
+    auto& textures = engine::TextureCache::instance();
+    EXPECT_NE(textures.getTextureForKey("coins/text/countPlist.png"), nullptr);
+    ASSERT_NE(frames.getSpriteFrameByName("c3.png"), nullptr);
+    EXPECT_EQ(engine::Sprite::createWithSpriteFrameName("c3.png")->getContentSize(),
+              nextCoins->scoreDigits[0][3]->getContentSize());
+    // What only the old scene asked for left the caches with it...
+    EXPECT_EQ(frames.getSpriteFrameByName("0.png"), nullptr);
+    EXPECT_EQ(textures.getTextureForKey("coins/coins/coinPlist.png"), nullptr);
+    // ...and comes back with the next award.
+    nextCoins->updateCoins(10);
+    EXPECT_NE(frames.getSpriteFrameByName("0.png"), nullptr);
+    EXPECT_GT(nextCoins->getChildren().back()->getContentSize().width, 0);
 }

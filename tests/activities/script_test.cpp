@@ -7,7 +7,6 @@
 #include <sstream>
 #include <sys/wait.h>
 
-#ifdef HOTEL_DRIVER
 TEST(ReceptionScript, PlaysToTheLevelCompletePopupAndTakesItsPictures) {
     namespace fs = std::filesystem;
     char tmpl[] = "/tmp/hotel-reception-XXXXXX";
@@ -29,4 +28,3 @@ TEST(ReceptionScript, PlaysToTheLevelCompletePopupAndTakesItsPictures) {
     EXPECT_EQ(trace.str().find(R"("ok":false)"), std::string::npos);
     fs::remove_all(dir);
 }
-#endif

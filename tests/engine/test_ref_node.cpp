@@ -130,9 +130,45 @@ TEST_F(Tree, LayersAndScenesFillTheVisibleAreaFromTheCorner) {
     EXPECT_EQ(Node::create()->getAnchorPoint(), Vec2(0, 0));
     for (Node* n : {static_cast<Node*>(Layer::create()), static_cast<Node*>(Scene::create())}) {
         EXPECT_EQ(n->getContentSize(), Size(960, 640));
-        EXPECT_EQ(n->getAnchorPoint(), Vec2(0, 0));
         EXPECT_EQ(n->getBoundingBox(), Rect(0, 0, 960, 640));
     }
+    EXPECT_EQ(Scene::create()->getAnchorPoint(), Vec2(0, 0));
+    EXPECT_EQ(Layer::create()->getAnchorPoint(), Vec2(0.5f, 0.5f));
+}
+
+// A layer is placed by its corner and scaled and rotated about its anchor,
+// the centre (480, 320) unless set. Figures worked out by hand.
+TEST_F(Tree, LayersScaleAndTurnAboutTheirAnchorFromWhereTheirCornerIs) {
+    auto near = [](Vec2 got, Vec2 want) { return std::abs(got.x - want.x) < 1e-3f && std::abs(got.y - want.y) < 1e-3f; };
+    Layer* l = Layer::create();
+
+    // 0.85 about the centre: (420, 60) is 60 left of and 260 below it,
+    // so it lands 51 left and 221 below: (429, 99); the corner at (72, 48).
+    l->setScale(0.85f);
+    EXPECT_TRUE(near(l->convertToWorldSpace({420, 60}), {429, 99}));
+    EXPECT_TRUE(near(l->convertToWorldSpace({0, 0}), {72, 48}));
+    EXPECT_TRUE(near(l->convertToNodeSpace({429, 99}), {420, 60}));
+    Rect box = l->getBoundingBox();
+    EXPECT_TRUE(near(box.origin, {72, 48}) && near({box.size.width, box.size.height}, {816, 544}));
+
+    // Moved: the corner goes to (100, 50), the centre to (580, 370); at 0.5
+    // the corner is 240 left of and 160 below it: (340, 210).
+    l->setPosition(100, 50);
+    l->setScale(0.5f);
+    EXPECT_TRUE(near(l->convertToWorldSpace({0, 0}), {340, 210}));
+
+    // A quarter turn clockwise about the centre: 100 right of it becomes 100 below.
+    l->setPosition(0, 0);
+    l->setScale(1);
+    l->setRotation(90);
+    EXPECT_TRUE(near(l->convertToWorldSpace({580, 320}), {480, 220}));
+
+    // Anchor (0, 0), as the banner fitting sets it: squashed toward the corner.
+    l->setRotation(0);
+    l->setAnchorPoint({0, 0});
+    l->setScaleY(0.5f);
+    EXPECT_TRUE(near(l->convertToWorldSpace({100, 100}), {100, 50}));
+    EXPECT_TRUE(near(l->convertToWorldSpace({0, 0}), {0, 0}));
 }
 
 TEST_F(Tree, LifecycleFollowsTheTreeAndCleanupStopsEverything) {

@@ -1,6 +1,7 @@
 // The committed driver scripts for the front-end chain, run by the real
 // hotel-driver with no promotion server, read back from its trace.
 #include "promotion/promo_server_fixture.h"
+#include "engine/texture.h"
 #include <gtest/gtest.h>
 #include <jansson.h>
 #include <sys/wait.h>
@@ -134,18 +135,48 @@ TEST_F(Chain, HubIndicesFourAndFiveChooseTheSwimmingPoolAndTheDiningHall) {
     }
 }
 
-// The run script's demo, without a promotion server: the privacy popup stands
-// in for the promotion picture and the back key closes it all the same.
-TEST_F(Chain, TheDemoPlaysFromLaunchToTheReceptionsCompletion) {
+// The run script's demo, without a promotion server (the privacy popup stands
+// in for the promotion picture): the whole game, every activity played through.
+TEST_F(Chain, TheDemoPlaysTheWholeGameToASavedPhoto) {
     run(std::string(HOTEL_SOURCE_DIR) + "/apps/driver/demo.script");
     std::vector<std::string> scenes;
     for (const Event& e : events("scene")) scenes.push_back(e.text.substr(e.text.find("\"name\"")));
-    EXPECT_EQ(scenes, (std::vector<std::string>{named("Policy") + "}", named("Splash") + "}", named("MainMenu") + "}",
-                                                named("GamePlaySceneSelect") + "}", named("GamePlayScenePassport") + "}"}));
-    EXPECT_EQ(events("effect", "sounds/apply-on-completion-popup.mp3").size(), 1u) << "the level-complete popup";
+    std::vector<std::string> expected;
+    for (const char* s : {"Policy", "Splash", "MainMenu", "GamePlaySceneSelect", "GamePlayScenePassport",
+                          "GamePlaySceneRoomOutClean", "GamePlaySceneRoomInClean", "GamePlaySceneWashRoom",
+                          "GamePlaySceneDiningClean", "GamePlaySceneSwimmingPool", "GamePlaySceneDress",
+                          "GamePlaySceneSnapShot", "MainMenu"})
+        expected.push_back(named(s) + "}");
+    EXPECT_EQ(scenes, expected);
+
+    // 20 at launch, 10 more at each of the six completion popups and never otherwise.
+    EXPECT_EQ(events("effect", "sounds/apply-on-completion-popup.mp3").size(), 6u);
+    int total = 20;
+    for (const Event& e : events("setting", "\"key\":\"totalCoins\"")) {
+        const int v = std::stoi(e.text.substr(e.text.find("\"value\":") + 8));
+        EXPECT_TRUE(v == total || v == total + 10) << e.text;
+        total = v;
+    }
+    EXPECT_EQ(total, 80);
+
+    // One "savePhoto", after the photo was written; the file is a whole 960 x 640 picture.
+    const auto saves = events("send", named("savePhoto"));
+    ASSERT_EQ(saves.size(), 1u);
+    const auto photos = events("capture", "GalleryImageName.png");
+    ASSERT_FALSE(photos.empty());
+    EXPECT_NE(photos.back().text.find("\"ok\":true"), std::string::npos);
+    EXPECT_LE(photos.back().t, saves[0].t);
+    const std::string png = readFile(dir + "w/GalleryImageName.png");
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgba;
+    ASSERT_TRUE(engine::decodePng(reinterpret_cast<const uint8_t*>(png.data()), png.size(), w, h, rgba, "photo"));
+    EXPECT_EQ(w, 960);
+    EXPECT_EQ(h, 640);
+
     auto captures = events("capture");
-    EXPECT_EQ(captures.size(), 7u);
+    EXPECT_EQ(captures.size(), 14u);   // twelve screenshots and the photo twice
     for (const Event& c : captures) EXPECT_NE(c.text.find("\"ok\":true"), std::string::npos) << c.text;
+    EXPECT_EQ(trace.back().ev, "exit");
 }
 
 } // namespace

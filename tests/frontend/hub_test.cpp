@@ -4,6 +4,7 @@
 #include "engine/scrollview.h"
 #include "frontend_fixture.h"
 #include "game/frontend/GamePlaySceneSelect.h"
+#include "game/shell/Keys.h"
 
 namespace {
 
@@ -89,6 +90,28 @@ TEST_F(HubTest, BackReturnsToTheMainMenuWithAHalfSecondFade) {
     EXPECT_TRUE(engine::Director::instance().isInTransition());
     runUntil(0.55);
     EXPECT_FALSE(engine::Director::instance().isInTransition());
+}
+
+// The hub asks for a banner as it opens; the host answers after the child has
+// gone back to the main menu and the hub is gone. It is still the banner's
+// height, kept for the next fitting.
+struct HubBanner : FrontendTest {};
+
+TEST_F(HubBanner, AnAnswerArrivingAfterTheHubIsGoneIsKept) {
+    settings().setBool(key::bannerAllowed, true);
+    auto* hub = enter<GamePlaySceneSelect>(&GamePlaySceneSelect::createScene);
+    ASSERT_FALSE(timesOf(msg::loadAdMobBanner).empty());
+    engine::WeakRef<engine::Node> asked(hub);
+    hub->eventHandler(hub->backButton);
+    runUntil(1.0);
+    ASSERT_TRUE(asked.expired());
+    ASSERT_EQ(host::handlerCount(msg::bannerSel), 1u) << "the registration stays, its target is gone";
+
+    sent.clear();
+    host::receive(R"({"calling_method_name":"returnFromBanner","calling_method_params":{"bundleid":"90"}})");
+    EXPECT_TRUE(settings().getBool(key::scaleY, false));
+    EXPECT_EQ(settings().getInt(key::adData, 0), 90);
+    EXPECT_EQ(timesOf(msg::hideAd).size(), 1u);
 }
 
 } // namespace

@@ -5,7 +5,8 @@ using namespace engine;
 
 namespace {
 
-const std::string kFont = "/usr/share/fonts/truetype/quicksand/Quicksand-Regular.ttf";
+// The game's own font, shipped under assets/.
+const std::string kFont = std::string(HOTEL_ASSETS_DIR) + "/coins/fonts/ARLRDBD_0.TTF";
 
 struct LabelTest : GfxTest {};
 

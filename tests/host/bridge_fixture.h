@@ -1,5 +1,5 @@
 // A running scene with one layer, the bridge's outbound text collected, and
-// recording handlers; shared by the bridge and corpus tests.
+// recording handlers and "bundleid" reports.
 #pragma once
 #include "support/harness.h"
 #include "engine/node.h"
@@ -17,12 +17,14 @@ struct BridgeTest : EngineTest {
     };
     std::vector<std::string> sent;   // outbound envelopes, in order
     std::vector<Call> calls;         // handler runs, in order
+    std::vector<std::string> reports;   // values of "bundleid" reports, as JSON
     engine::Layer* layer = nullptr;
 
     void SetUp() override {
         EngineTest::SetUp();
         host::resetForTests();
         host::setOutbound([this](const std::string& text) { sent.push_back(text); });
+        host::setReport("bundleid", [this](const std::string& value) { reports.push_back(value); });
         engine::Scene* scene = engine::Scene::create();
         layer = engine::Layer::create();
         scene->addChild(layer);

@@ -1,22 +1,10 @@
 #include "bridge_fixture.h"
 #include "engine/director.h"
-#include "engine/settings.h"
-#include <climits>
-
-using engine::Settings;
 
 namespace {
 
-const std::string kHideAd = R"({"calling_method_name":"hideAd"})";
-
 std::string envelope(const std::string& name, const std::string& paramsJson) {
     return R"({"calling_method_name":")" + name + R"(","calling_method_params":)" + paramsJson + "}";
-}
-
-void useScreen(float w, float h) {
-    engine::View* view = engine::View::create("thisGame", {w, h});
-    view->setDesignResolutionSize(960, 640, engine::ResolutionPolicy::ExactFit);
-    engine::Director::instance().setView(view);
 }
 
 } // namespace
@@ -63,67 +51,37 @@ TEST_F(BridgeTest, SendDropsWhatCannotGoOut) {
     EXPECT_EQ(traced("send", "name"), std::vector<std::string>{"showAd"});
 }
 
-// ----------------------------------------------------------- banner report
+// ------------------------------------------------------------------ reports
 
-TEST_F(BridgeTest, BannerReportOn1080PixelScreen) {
-    useScreen(1920, 1080);
+TEST_F(BridgeTest, AReportParameterGoesToTheReportNotTheHandler) {
     listenAll();
-    host::receive(envelope("returnFromBanner", R"({"bundleid":"100"})"));
-
-    EXPECT_EQ(Settings::instance().getInt("adData", -1), 100);
-    EXPECT_TRUE(Settings::instance().getBool("scaleY", false));
-    EXPECT_EQ(traced("log", "line"),
-              (std::vector<std::string>{"ad size form java 100.000000", "device scene height 1080",
-                                        "scale of scene 0.907407", "breaked here"}));
-    EXPECT_EQ(sent, std::vector<std::string>{kHideAd});
-    frames(2);
-    EXPECT_TRUE(calls.empty());
-}
-
-TEST_F(BridgeTest, BannerHeightFromAnyBundleidValue) {
-    useScreen(960, 640);
-    struct Case {
-        const char* params;
-        int adData;
-    } cases[] = {
-        {R"({"bundleid":"90"})", 90},
-        {R"({"bundleid":"abc"})", 0},
-        {R"({"bundleid":"90px"})", 90},
-        {R"({"bundleid":""})", 0},
-        {R"({"bundleid":"-5"})", 0},
-        {R"({"bundleid":" 7"})", 0},
-        {R"({"bundleid":"99999999999"})", INT_MAX},
-        // not a string
-        {R"({"bundleid":120})", 120},
-        {R"({"bundleid":-3})", 0},
-        {R"({"bundleid":1e3})", 0},
-        {R"({"bundleid":null})", 0},
-        {R"({"bundleid":{"h":"90"}})", 0},
-        {R"({"bundleid":"80","other":"x"})", 80},
+    const std::pair<const char*, const char*> cases[] = {
+        {R"({"bundleid":"100"})", R"("100")"},
+        {R"({"bundleid":120,"other":"x"})", "120"},
+        {R"({"bundleid":null})", "null"},
+        {R"({"bundleid":{"h":[90]}})", R"({"h":[90]})"},
     };
-    // "onCloseReturn" matches its registration, and the bundleid still wins.
-    listenAll();
-    for (const Case& c : cases) {
-        sent.clear();
-        Settings::instance().setInt("adData", -1);
-        Settings::instance().setBool("scaleY", false);
-        host::receive(envelope("onCloseReturn", c.params));
-        EXPECT_EQ(Settings::instance().getInt("adData", -1), c.adData) << c.params;
-        EXPECT_TRUE(Settings::instance().getBool("scaleY", false)) << c.params;
-        EXPECT_EQ(sent, std::vector<std::string>{kHideAd}) << c.params;
-    }
+    // Whichever registration matched: the overlay's names too.
+    for (const char* name : {"returnFromBanner", "onCloseReturn"})
+        for (auto [params, value] : cases) {
+            reports.clear();
+            host::receive(envelope(name, params));
+            EXPECT_EQ(reports, std::vector<std::string>{value}) << name << " " << params;
+        }
     frames(2);
     EXPECT_TRUE(calls.empty());
-}
 
-TEST_F(BridgeTest, BannerReportWithoutViewDoesNotDivideByZero) {
-    engine::Director::instance().setView(nullptr);
-    listenAll();
-    host::receive(envelope("returnFromBanner", R"({"bundleid":"50"})"));
-    auto logs = traced("log", "line");
-    ASSERT_EQ(logs.size(), 4u);
-    EXPECT_EQ(logs[1], "device scene height 0");
-    EXPECT_EQ(logs[2], "scale of scene 1.000000");
+    // No registration of the name: nobody is listening, not even the report.
+    reports.clear();
+    host::receive(envelope("nobody", R"({"bundleid":"1"})"));
+    EXPECT_TRUE(reports.empty());
+
+    // Without a rule it is an ordinary message.
+    host::setReport("bundleid", nullptr);
+    host::receive(envelope("returnFromBanner", R"({"bundleid":"100"})"));
+    frames(1);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].params->at("bundleid"), "100");
 }
 
 // ----------------------------------------------------------------- dispatch
@@ -137,10 +95,9 @@ TEST_F(BridgeTest, HandlerRunsOnItsTargetInTheNextUpdate) {
     EXPECT_EQ(calls[0].name, "returnFromBanner");
     EXPECT_EQ(calls[0].target, layer);
     EXPECT_FALSE(calls[0].params.has_value());
-    // and nothing else changed
+    // and nothing else happened
     EXPECT_TRUE(sent.empty());
-    EXPECT_FALSE(Settings::instance().has("adData"));
-    EXPECT_FALSE(Settings::instance().has("scaleY"));
+    EXPECT_TRUE(reports.empty());
 }
 
 TEST_F(BridgeTest, ParamsReachTheHandlerAsStrings) {
@@ -182,18 +139,18 @@ TEST_F(BridgeTest, FirstLiveRegistrationOnly) {
     EXPECT_EQ(host::handlerCount("g1"), 1u);
 }
 
-TEST_F(BridgeTest, DeadTargetsGetNothing) {
+TEST_F(BridgeTest, DeadTargetsGetNoCallButReportsStillCount) {
     engine::Node* gone = child();
     listen("g", "ping", gone);
     listen("g", "returnFromBanner", gone);
     gone->removeFromParent();
     host::receive(R"({"calling_method_name":"ping"})");
-    // a report for a registration that is gone is not a report
+    // The scene that asked for the banner is gone (hub, then back to the
+    // main menu): its answer is still the height of the banner.
     host::receive(envelope("returnFromBanner", R"({"bundleid":"90"})"));
     frames(2);
     EXPECT_TRUE(calls.empty());
-    EXPECT_TRUE(sent.empty());
-    EXPECT_FALSE(Settings::instance().has("adData"));
+    EXPECT_EQ(reports, std::vector<std::string>{R"("90")"});
 
     // a target released while its handler is queued
     engine::Node* doomed = child();
@@ -254,8 +211,7 @@ TEST_F(BridgeTest, MalformedEnvelopesChangeNothing) {
     frames(2);
     EXPECT_TRUE(calls.empty());
     EXPECT_TRUE(sent.empty());
-    EXPECT_FALSE(Settings::instance().has("adData"));
-    EXPECT_FALSE(Settings::instance().has("scaleY"));
+    EXPECT_TRUE(reports.empty());
     EXPECT_EQ(traced("receive", "text").size(), std::size(cases));
 }
 

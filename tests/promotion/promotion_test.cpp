@@ -202,7 +202,7 @@ TEST_F(PromotionTest, AnswerArrivingAfterThePromotionIsGoneIsDropped) {
 
 TEST_F(PromotionTest, SampleFolderGivesAllThreePictures) {
     const std::string sample = std::string(HOTEL_SOURCE_DIR) + "/promo";
-    if (!std::filesystem::is_directory(sample)) GTEST_SKIP() << "no sample promo/ folder";
+    ASSERT_TRUE(std::filesystem::is_directory(sample)) << "the repository's promo/ folder is missing";
     server = std::make_unique<TestServer>();
     server->start(sample);
     Promotion::setServerBase(server->base());

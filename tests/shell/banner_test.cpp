@@ -4,6 +4,7 @@
 #include "game/shell/SceneFactory.h"
 #include "game/shell/loadAd.h"
 #include "shell_fixture.h"
+#include <climits>
 
 namespace {
 class Plain : public loadAd {
@@ -47,11 +48,14 @@ TEST_F(Banner, UnknownHeightRequestsBannerAndKeepsOneRegistrationForTheLastLayer
     EXPECT_EQ(sent[0].text, R"({"calling_method_name":"loadAdMobBanner","calling_method_params":{"bundleid":"loadADMob"}})");
     EXPECT_EQ(host::handlerCount(msg::bannerSel), 1u);
     EXPECT_EQ(layer->getScaleY(), 1.0f);
-    // The registration follows the last layer: it dies with it.
+    // The registration follows the last layer and dies with it, but the
+    // host's answer is still the banner's height and must be kept.
     other->release();
     engine::AutoreleasePool::instance().drain();
     host::receive(R"({"calling_method_name":"returnFromBanner","calling_method_params":{"bundleid":"90"}})");
-    EXPECT_FALSE(settings().getBool(key::scaleY, false));
+    EXPECT_TRUE(settings().getBool(key::scaleY, false));
+    EXPECT_EQ(settings().getInt(key::adData, 0), 90);
+    EXPECT_EQ(timesOf(msg::hideAd).size(), 1u);
 }
 
 TEST_F(Banner, LoadBannerAdIgnoresBannerAllowed) {
@@ -105,4 +109,52 @@ TEST_F(Banner, ReportOnA1080PixelScreenIsStoredAndUsedAtTheNextFit) {
     EXPECT_EQ(layer->getScaleY(), 1.0f);   // nothing rescaled at the report
     layer->setSceneScale(layer);
     EXPECT_NEAR(layer->getScaleY(), 1.0f - 100.0f / 1080.0f, 1e-5);
+}
+
+TEST_F(Banner, HeightFromAnyBundleidValueThroughAnyMatchedName) {
+    struct Case {
+        const char* params;
+        int adData;
+    } cases[] = {
+        {R"({"bundleid":"90"})", 90},
+        {R"({"bundleid":"abc"})", 0},
+        {R"({"bundleid":"90px"})", 90},
+        {R"({"bundleid":""})", 0},
+        {R"({"bundleid":"-5"})", 0},
+        {R"({"bundleid":" 7"})", 0},
+        {R"({"bundleid":"99999999999"})", INT_MAX},
+        // not a string
+        {R"({"bundleid":120})", 120},
+        {R"({"bundleid":-3})", 0},
+        {R"({"bundleid":1e3})", 0},
+        {R"({"bundleid":null})", 0},
+        {R"({"bundleid":{"h":"90"}})", 0},
+        {R"({"bundleid":"80","other":"x"})", 80},
+    };
+    // The overlay's "onCloseReturn" matches its registration; the report wins.
+    int closes = 0;
+    host::addHandler(msg::AdSelectors, msg::onCloseReturn, layer, [&](engine::Node*, const host::Params*) { ++closes; });
+    for (const Case& c : cases) {
+        sent.clear();
+        settings().setInt(key::adData, -1);
+        settings().setBool(key::scaleY, false);
+        host::receive(std::string(R"({"calling_method_name":"onCloseReturn","calling_method_params":)") + c.params + "}");
+        EXPECT_EQ(settings().getInt(key::adData, -1), c.adData) << c.params;
+        EXPECT_TRUE(settings().getBool(key::scaleY, false)) << c.params;
+        ASSERT_EQ(sent.size(), 1u) << c.params;
+        EXPECT_EQ(sent[0].name, msg::hideAd);
+    }
+    frames(2);
+    EXPECT_EQ(closes, 0);
+}
+
+TEST_F(Banner, ReportWithoutAViewDoesNotDivideByZero) {
+    engine::Director::instance().setView(nullptr);
+    settings().setBool(key::bannerAllowed, true);
+    layer->setSceneScale(layer);
+    engine::Trace::instance().clearLines();
+    host::receive(R"({"calling_method_name":"returnFromBanner","calling_method_params":{"bundleid":"50"}})");
+    EXPECT_TRUE(logged("device scene height 0"));
+    EXPECT_TRUE(logged("scale of scene 1.000000"));
+    EXPECT_TRUE(logged("breaked here"));
 }

@@ -104,8 +104,11 @@ TEST_F(ScenePictures, TheDemoTraceIsTheSameWithAndWithoutWorkers) {
     for (int c = 0; c < CPU_SETSIZE; ++c)
         if (CPU_ISSET(c, &all)) { CPU_SET(c, &one); break; }
 
-    struct Run { const char* name; int threads; bool oneCore; };
-    const Run runs[] = {{"no workers", 0, false}, {"3 workers", 3, false}, {"3 workers on one core", 3, true}};
+    // The first run registers the engine's lasting services (the capture
+    // queue) in this process: a warm-up, so every compared run starts alike.
+    struct Run { const char* name; int threads; bool oneCore; bool compared; };
+    const Run runs[] = {{"warm-up", 0, false, false}, {"no workers", 0, false, true}, {"3 workers", 3, false, true},
+                        {"3 workers on one core", 3, true, true}};
     std::string first;
     for (const Run& r : runs) {
         SCOPED_TRACE(r.name);
@@ -118,6 +121,7 @@ TEST_F(ScenePictures, TheDemoTraceIsTheSameWithAndWithoutWorkers) {
         ASSERT_EQ(sched_setaffinity(0, sizeof(cpu_set_t), &all), 0);
         ASSERT_NE(trace.find("\"name\":\"GamePlaySceneSelect\""), std::string::npos);
         ASSERT_NE(trace.find("\"ev\":\"capture\""), std::string::npos);
+        if (!r.compared) continue;
         if (first.empty()) first = trace;
         else EXPECT_TRUE(trace == first) << "the trace differs";
     }

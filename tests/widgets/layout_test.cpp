@@ -17,7 +17,7 @@ const char* kDialog = R"({
       { "name": "text", "type": "sprite", "image": "panel.png", "position": [480, 320], "z": 3, "tag": 7,
         "children": [
           { "name": "yes", "type": "node", "size": [50, 40], "position": [10, 20], "anchor": [0.5, 0.5] },
-          { "name": "no", "type": "text", "text": "No", "font": "/usr/share/fonts/truetype/quicksand/Quicksand-Regular.ttf",
+          { "name": "no", "type": "text", "text": "No", "font": "coins/fonts/ARLRDBD_0.TTF",
             "fontSize": 20, "color": [255, 0, 0], "position": [90, 20], "opacity": 128, "visible": false, "rotation": 15 }
         ] },
       { "name": "back", "type": "node", "z": -1 }
@@ -77,6 +77,7 @@ TEST_F(LayoutTest, BuildsTheNamedTree) {
     auto* no = dynamic_cast<Label*>(Layout::find(root, "text/no"));
     ASSERT_NE(no, nullptr);
     EXPECT_EQ(no->getString(), "No");
+    EXPECT_GT(no->getContentSize().width, 0) << "the game's font, through the resource root";
     EXPECT_EQ(no->getOpacity(), 128);
     EXPECT_FALSE(no->isVisible());
     EXPECT_FLOAT_EQ(no->getRotation(), 15);
@@ -158,7 +159,7 @@ TEST_F(LayoutTest, BadFilesGiveNullAndOneLogLine) {
     const std::pair<const char*, const char*> cases[] = {
         {"not JSON", "{\"root\": "},
         {"no root", R"({"format": "hotel-layout 1"})"},
-        {"other format", R"({"format": "cocos 3", "root": {"type": "node"}})"},
+        {"other format", R"({"format": "sketchboard 3", "root": {"type": "node"}})"},
         {"unknown type", R"({"root": {"type": "button"}})"},
         {"bad position", R"({"root": {"type": "node", "position": [1]}})"},
         {"bad child", R"({"root": {"type": "node", "children": [{"type": "node", "z": "top"}]}})"},

@@ -33,8 +33,9 @@ TEST_F(MenuTest, BuildsFromImagesWithMenuDefaults) {
     EXPECT_EQ(item->getAnchorPoint(), Vec2(0.5f, 0.5f));
     EXPECT_EQ(item->getNormalImage()->getPosition(), Vec2(20, 10));
     EXPECT_EQ(menu->getPosition(), Vec2(0, 0));
-    EXPECT_EQ(menu->getAnchorPoint(), Vec2(0, 0));
+    EXPECT_EQ(menu->getAnchorPoint(), Vec2(0.5f, 0.5f));   // a layer: placed by its corner
     EXPECT_EQ(menu->getContentSize(), Director::instance().getVisibleSize());
+    EXPECT_EQ(menu->getBoundingBox(), Rect(0, 0, 960, 640));
 }
 
 TEST_F(MenuTest, TapOnItemSelectsWhileHeldAndCallsBackOnceWithSender) {

@@ -15,6 +15,18 @@ from pathlib import Path
 HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE))
 
+import system   # noqa: E402
+
+
+def load_manifest():
+    with open(HERE / "manifest.json") as f:
+        return json.load(f)["assets"]
+
+
+# The font entries copy files from the system too (their licence beside them).
+system.check([(e[k], "fonts-comfortaa") for e in load_manifest() if e["kind"] == "font"
+              for k in ("source", "licence_source")])
+
 import art      # noqa: E402
 import audio    # noqa: E402
 import data     # noqa: E402
@@ -50,11 +62,6 @@ def thumb(p, w, h, look):
     inner.thumbnail((int(w - 20), int(h - 20)))
     p.img.alpha_composite(inner.resize((inner.width * p.S, inner.height * p.S)),
                           (int((w - inner.width) / 2 * p.S), int((h - inner.height) / 2 * p.S)))
-
-
-def load_manifest():
-    with open(HERE / "manifest.json") as f:
-        return json.load(f)["assets"]
 
 
 def out_path(e):

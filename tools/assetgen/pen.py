@@ -6,10 +6,10 @@ gives smooth edges without any antialiasing support in ImageDraw.
 """
 import math
 from PIL import Image, ImageDraw, ImageFont
+from system import FONT_BOLD
 
 INK = (60, 40, 32, 255)          # the outline colour of every drawing
 CLEAR = (0, 0, 0, 0)
-FONT_BOLD = "/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf"
 
 
 def rgba(c, a=255):

@@ -1,9 +1,9 @@
 """Contact sheets: every image as a small thumbnail with its name."""
 from PIL import Image, ImageDraw, ImageFont
+from system import FONT_CAPTION
 
 CELL_W, CELL_H, THUMB_H = 150, 124, 96
 COLS, ROWS = 10, 14
-FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
 
 
 def _checker(w, h):
@@ -17,7 +17,7 @@ def _checker(w, h):
 
 
 def contact_sheets(entries, out_path, docs):
-    font = ImageFont.truetype(FONT, 10)
+    font = ImageFont.truetype(FONT_CAPTION, 10)
     per = COLS * ROWS
     for old in docs.glob("contact-sheet*.png"):
         old.unlink()
