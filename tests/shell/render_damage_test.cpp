@@ -1,5 +1,6 @@
 // The renderer redraws only what changed; over the whole demo every frame it
-// draws is the same, pixel for pixel, as a full redraw of the same moment.
+// draws (every fifth under the sanitizers) is the same, pixel for pixel, as a
+// full redraw of the same moment.
 #include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/files.h"
@@ -18,11 +19,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long kEvery = 5;
+#else
+constexpr long kEvery = 1;
+#endif
+
 struct Compare {
     bool active = true;
     engine::Renderer* tracked = nullptr;
     std::unique_ptr<engine::Renderer> full;
-    long frames = 0, differing = 0, firstDiffering = -1;
+    long frames = 0, compared = 0, differing = 0, firstDiffering = -1;
     double redrawn = 0;
 };
 
@@ -56,8 +63,12 @@ TEST(RenderDamage, EveryDemoFrameMatchesAFullRedraw) {
         // Hooks stay for the program's life: this one does nothing after the test.
         engine::Director::instance().addPostRenderHook([c = cmp] {
             if (!c->active) return;
-            c->full->renderFrame();
             ++c->frames;
+            // Every frame is drawn with damage tracking; the sanitizer build
+            // checks every fifth against a full redraw (a full one is slow there).
+            if (c->frames % kEvery != 0) return;
+            c->full->renderFrame();
+            ++c->compared;
             c->redrawn += double(c->tracked->redrawnPixels()) / (double(c->tracked->width()) * c->tracked->height());
             const size_t bytes = size_t(c->tracked->width()) * c->tracked->height() * 4;
             if (std::memcmp(c->tracked->pixels(), c->full->pixels(), bytes) != 0) {
@@ -69,10 +80,10 @@ TEST(RenderDamage, EveryDemoFrameMatchesAFullRedraw) {
         runner.finish();
         cmp->active = false;
     }
-    EXPECT_GT(cmp->frames, 3000);
+    EXPECT_GT(cmp->compared, 3000);
     EXPECT_EQ(cmp->differing, 0) << "first at frame " << cmp->firstDiffering;
     // And it is worth having: on average well under half the screen is drawn again.
-    EXPECT_LT(cmp->redrawn / double(cmp->frames), 0.5);
+    EXPECT_LT(cmp->redrawn / double(cmp->compared), 0.5);
     engine::Director::resetForTests();
     host::resetForTests();
     fs::remove_all(base);
