@@ -91,7 +91,7 @@ void Downloader::poll() {
             auto u = std::make_unique<Impl::Unit>();
             u->unit = unit;
             u->batch = batch;
-            std::string tmpl = unit.storagePath + ".partXXXXXX";
+            std::string tmpl = unit.storagePath + kPartSuffix + "XXXXXX";
             int fd = unit.storagePath.empty() ? -1 : ::mkstemp(tmpl.data());
             if (fd < 0 || !(u->file = ::fdopen(fd, "wb"))) {
                 if (fd >= 0) { ::close(fd); ::unlink(tmpl.c_str()); }

@@ -31,6 +31,9 @@ struct DownloadError {
 class Downloader : public FrameService {
 public:
     static constexpr size_t kSizeCap = 8 * 1024 * 1024;
+    // A unit is written to "<destination><kPartSuffix>XXXXXX" until complete;
+    // Files::removeStaleTemps(destination, kPartSuffix) sweeps a killed run's.
+    static constexpr const char* kPartSuffix = ".part";
 
     using ErrorCallback = std::function<void(const DownloadError&)>;
     // Bytes received so far; total is 0 when the size is not known.

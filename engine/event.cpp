@@ -128,19 +128,25 @@ struct EventDispatcher::Impl {
     using TouchCallback = std::function<void(Touch*, Event*)> TouchListener::*;
     using KeyCallback = std::function<void(KeyCode, Event*)> KeyListener::*;
 
+    // Once the main loop has ended nothing may react any more.
+    static bool closed() {
+        Director& d = Director::instance();
+        return d.isInTransition() || d.hasEnded();
+    }
+
     void key(KeyCode k, KeyCallback which) {
-        if (Director::instance().isInTransition()) return;
+        if (closed()) return;
         Event ev;
         for (auto& l : ordered<KeyListener>()) {
             if (!live(l.get()) || !((*l).*which)) continue;
             ((*l).*which)(k, &ev);
-            if (ev.isStopped()) break;
+            if (ev.isStopped() || Director::instance().hasEnded()) break;
         }
     }
 
     // Sends moved/ended/cancelled to the listeners that claimed the touch.
     void follow(int id, Vec2 view, TouchCallback which, bool last) {
-        if (Director::instance().isInTransition()) return;
+        if (closed()) return;
         ActiveTouch* at = find(id);
         if (!at) return;
         at->touch->set(id, view, Director::instance().convertToGL(view));
@@ -156,7 +162,7 @@ struct EventDispatcher::Impl {
         for (auto& l : claimers) {
             if (!live(l.get()) || !((*l).*which)) continue;
             ((*l).*which)(touch, &ev);
-            if (ev.isStopped()) break;
+            if (ev.isStopped() || Director::instance().hasEnded()) break;
         }
     }
 };
@@ -205,7 +211,7 @@ size_t EventDispatcher::listenerCount() const { return impl_->regs.size(); }
 
 void EventDispatcher::touchBegan(int id, Vec2 view) {
     Director& d = Director::instance();
-    if (d.isInTransition()) return;   // nothing reacts while scenes swap
+    if (Impl::closed()) return;   // nothing reacts while scenes swap or after the end
     Impl& m = *impl_;
     if (ActiveTouch* old = m.find(id)) m.touches.erase(m.touches.begin() + (old - m.touches.data()));
     m.touches.push_back({id, std::make_unique<Touch>(), {}});
@@ -218,7 +224,7 @@ void EventDispatcher::touchBegan(int id, Vec2 view) {
         ActiveTouch* at = m.find(id);
         if (!at || at->touch.get() != touch) return;   // a callback restarted or dropped this touch
         if (claimed && l->registered_) at->claimers.push_back(l);
-        if ((claimed && l->isSwallowTouches()) || ev.isStopped()) break;
+        if ((claimed && l->isSwallowTouches()) || ev.isStopped() || d.hasEnded()) break;
     }
     ActiveTouch* at = m.find(id);
     if (at && at->claimers.empty()) m.touches.erase(m.touches.begin() + (at - m.touches.data()));

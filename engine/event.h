@@ -3,7 +3,8 @@
 // claimed; moved/ended/cancelled reach only the listeners that claimed it; a
 // swallowing listener that claims stops the touch there. Scene-graph
 // listeners go front-most node first, then fixed-priority listeners (lower
-// value first; negative values before scene-graph ones).
+// value first; negative values before scene-graph ones). Nothing is delivered
+// while scenes fade or once the main loop has ended.
 #pragma once
 #include "engine/ref.h"
 #include "engine/types.h"

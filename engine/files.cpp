@@ -51,7 +51,12 @@ std::optional<Out> readWhole(const std::string& absPath) {
     return out;
 }
 
+const Files::DiskOps kRealOps{::fsync, ::rename};
+const Files::DiskOps* gOps = &kRealOps;
+
 } // namespace
+
+void Files::setDiskOpsForTests(const DiskOps* ops) { gOps = ops ? ops : &kRealOps; }
 
 Files& Files::instance() { static Files f; return f; }
 
@@ -98,8 +103,12 @@ std::string Files::fullPathFor(const std::string& path) const {
 }
 
 void Files::setWritablePath(const std::string& dir) {
-    writable_ = withSlash(dir);
+    // Absolute: paths under it are stored in settings and handed to the
+    // texture cache, which resolves relative ones against the assets.
     std::error_code ec;
+    std::filesystem::path abs = std::filesystem::absolute(dir.empty() ? "." : dir, ec);
+    writable_ = withSlash(ec ? dir : abs.lexically_normal().string());
+    ec.clear();
     std::filesystem::create_directories(writable_, ec);
     if (ec) log("files: cannot create writable directory %s: %s", writable_.c_str(), ec.message().c_str());
 }
@@ -114,14 +123,56 @@ std::optional<std::vector<unsigned char>> Files::readBytes(const std::string& pa
 
 std::optional<std::string> Files::readFile(const std::string& path) { return readWhole<std::string>(path); }
 
+Files::ReadStatus Files::readOwnFile(const std::string& path, size_t cap, std::string& out, std::string& why) {
+    out.clear();
+    // Non-blocking: opening a FIFO with no writer must not wait for one.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        if (errno == ENOENT) return ReadStatus::Missing;
+        why = std::strerror(errno);
+        return ReadStatus::Refused;
+    }
+    struct stat st;
+    ReadStatus status = ReadStatus::Ok;
+    if (::fstat(fd, &st) != 0) {
+        why = std::strerror(errno);
+        status = ReadStatus::Refused;
+    } else if (!S_ISREG(st.st_mode)) {
+        why = "not a regular file";
+        status = ReadStatus::Refused;
+    } else if (static_cast<unsigned long long>(st.st_size) > cap) {
+        why = "larger than " + std::to_string(cap) + " bytes";
+        status = ReadStatus::Refused;
+    } else {
+        // Read to the end, not to the size fstat gave: the file may have grown.
+        char buf[16384];
+        while (status == ReadStatus::Ok) {
+            ssize_t n = ::read(fd, buf, sizeof buf);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) { why = std::strerror(errno); status = ReadStatus::Refused; break; }
+            if (n == 0) break;
+            out.append(buf, static_cast<size_t>(n));
+            if (out.size() > cap) {
+                why = "larger than " + std::to_string(cap) + " bytes";
+                status = ReadStatus::Refused;
+            }
+        }
+    }
+    ::close(fd);
+    if (status != ReadStatus::Ok) out.clear();
+    return status;
+}
+
 bool Files::writeFileAtomic(const std::string& absPath, const void* data, size_t len) {
     std::string tmp = absPath + kTempSuffix + "XXXXXX";
     int fd = ::mkstemp(tmp.data());
     if (fd < 0) return false;
-    bool ok = ::fchmod(fd, 0644) == 0 && writeAll(fd, data, len) && ::fsync(fd) == 0;
+    // The data must be on the disk before the rename makes it the file: a
+    // power cut between the two would otherwise leave an empty file in place.
+    bool ok = ::fchmod(fd, 0644) == 0 && writeAll(fd, data, len) && gOps->fsync(fd) == 0;
     int err = ok ? 0 : errno;
     if (::close(fd) != 0 && ok) { ok = false; err = errno; }
-    if (ok && ::rename(tmp.c_str(), absPath.c_str()) != 0) { ok = false; err = errno; }
+    if (ok && gOps->rename(tmp.c_str(), absPath.c_str()) != 0) { ok = false; err = errno; }
     if (!ok) {
         ::unlink(tmp.c_str());
         errno = err;
@@ -130,15 +181,15 @@ bool Files::writeFileAtomic(const std::string& absPath, const void* data, size_t
     // The rename itself must reach the disk too.
     int dfd = ::open(parentDir(absPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
-        ::fsync(dfd);
+        gOps->fsync(dfd);
         ::close(dfd);
     }
     return true;
 }
 
-void Files::removeStaleTemps(const std::string& absPath) {
+void Files::removeStaleTemps(const std::string& absPath, const char* suffix) {
     std::string dir = parentDir(absPath);
-    std::string prefix = absPath.substr(absPath.rfind('/') + 1) + kTempSuffix;
+    std::string prefix = absPath.substr(absPath.rfind('/') + 1) + suffix;
     std::error_code ec;
     for (const auto& e : std::filesystem::directory_iterator(dir, ec)) {
         std::string name = e.path().filename().string();

@@ -27,20 +27,34 @@ public:
     // left to the search paths.
     static std::string besideOr(const std::string& file, const std::string& name);
 
-    void setWritablePath(const std::string& dir);      // created if missing
+    void setWritablePath(const std::string& dir);      // made absolute; created if missing
     // Always ends with '/'. Until set: "$TMPDIR/hotel-writable/" (not created).
     const std::string& writablePath() const { return writable_; }
 
     std::optional<std::string> readText(const std::string& path) const;   // resolves path
     std::optional<std::vector<unsigned char>> readBytes(const std::string& path) const;
     static std::optional<std::string> readFile(const std::string& path);   // as given, not resolved
+    // A file the app keeps its own state in (as given, not resolved): read
+    // only when it is a regular file of at most `cap` bytes, never blocking on
+    // anything else (a FIFO, a device, a directory, a link to one).
+    enum class ReadStatus { Ok, Missing, Refused };
+    static ReadStatus readOwnFile(const std::string& path, size_t cap, std::string& out, std::string& why);
     // Atomic: writes a temporary file beside `absPath` ("<name>.tmp-XXXXXX"),
     // fsyncs it, renames it over `absPath` and fsyncs the directory. On failure
     // nothing is left behind and errno tells why.
     static bool writeFileAtomic(const std::string& absPath, const void* data, size_t len);
-    // Deletes temporary files of writeFileAtomic(absPath) left by a killed process.
-    static void removeStaleTemps(const std::string& absPath);
+    // Deletes temporary files of writeFileAtomic(absPath) left by a killed
+    // process: "<name><suffix>XXXXXX" beside it.
+    static void removeStaleTemps(const std::string& absPath, const char* suffix = kTempSuffix);
     static constexpr const char* kTempSuffix = ".tmp-";
+
+    // The calls writeFileAtomic makes to reach the disk. Tests replace them to
+    // check their order or inject a failure; null restores the real ones.
+    struct DiskOps {
+        int (*fsync)(int fd);
+        int (*rename)(const char* from, const char* to);
+    };
+    static void setDiskOpsForTests(const DiskOps* ops);
 
 private:
     Files();

@@ -66,7 +66,8 @@ void HttpClient::poll() {
         f->req = std::move(req);
         std::string* body = &f->body;
         std::string why;
-        int id = impl_->net.start({f->req.url, connect, connect + readTimeout_, kBodyCap},
+        int total = f->req.totalTimeout > 0 ? f->req.totalTimeout : connect + readTimeout_;
+        int id = impl_->net.start({f->req.url, connect, total, kBodyCap},
                                   [body](const char* d, size_t n) { body->append(d, n); return true; }, why);
         if (id) impl_->inFlight[id] = std::move(f);
         else fail(f->req, 0, why);

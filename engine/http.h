@@ -25,6 +25,7 @@ struct HttpRequest {
     std::string tag;
     int connectTimeout = 0;   // seconds; 0: the client's setting when the transfer starts
     std::function<void(const HttpResponse&)> onDone;
+    int totalTimeout = 0;     // seconds, connect included; 0: connect + the client's read budget
 };
 
 class HttpClient : public FrameService {

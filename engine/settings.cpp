@@ -3,6 +3,7 @@
 #include "engine/trace.h"
 #include <jansson.h>
 #include <cerrno>
+#include <cstdio>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -76,6 +77,12 @@ std::optional<double> asNumber(const Value& v) {
 
 } // namespace
 
+namespace {
+// A settings file is a few kilobytes; anything this large is not one.
+constexpr size_t kFileCap = 1 << 20;
+constexpr const char* kCorruptSuffix = ".corrupt";
+}
+
 struct Settings::Impl {
     std::string path;                 // empty while closed
     std::map<std::string, Value> values;
@@ -95,27 +102,48 @@ struct Settings::Impl {
         dirty = true;
     }
 
+    // Moves an unreadable file out of the way, keeping the last one for a look.
+    void setAside(const std::string& why) {
+        std::string aside = path + kCorruptSuffix;
+        if (::rename(path.c_str(), aside.c_str()) == 0)
+            log("settings: %s is corrupt (%s), starting empty; moved to %s", path.c_str(), why.c_str(), aside.c_str());
+        else
+            log("settings: %s is corrupt (%s), starting empty; cannot move it aside (%s)", path.c_str(), why.c_str(),
+                std::strerror(errno));
+    }
+
     void load() {
         values.clear();
-        auto text = Files::readFile(path);
-        if (!text) return;
+        std::string text, why;
+        switch (Files::readOwnFile(path, kFileCap, text, why)) {
+        case Files::ReadStatus::Missing: return;   // first launch
+        case Files::ReadStatus::Refused: setAside(why); return;
+        case Files::ReadStatus::Ok: break;
+        }
         json_error_t err;
-        json_t* root = json_loadb(text->data(), text->size(), JSON_ALLOW_NUL, &err);
-        bool ok = json_is_object(root);
+        json_t* root = json_loadb(text.data(), text.size(), JSON_ALLOW_NUL, &err);
+        if (!json_is_object(root)) {
+            json_decref(root);
+            setAside(root ? "not an object" : err.text);
+            return;
+        }
+        // One bad value costs that key, not the others.
+        int dropped = 0;
         const char* key;
         json_t* j;
-        if (ok) {
-            json_object_foreach(root, key, j) {
-                Value v;
-                if (!(ok = fromJson(j, v))) break;
-                values.emplace(key, std::move(v));
-            }
+        json_object_foreach(root, key, j) {
+            Value v;
+            if (fromJson(j, v)) values.emplace(key, std::move(v));
+            else ++dropped;
         }
         json_decref(root);
-        if (!ok) {
-            values.clear();
-            log("settings: %s is corrupt, starting empty", path.c_str());
-        }
+        if (!dropped) return;
+        // The file as it was stays beside the one the next flush writes.
+        std::string aside = path + kCorruptSuffix;
+        bool kept = Files::writeFileAtomic(aside, text.data(), text.size());
+        log("settings: %s: %d unreadable value(s) dropped, %zu kept; %s %s", path.c_str(), dropped, values.size(),
+            kept ? "the old file is kept as" : "cannot keep the old file as", aside.c_str());
+        dirty = true;
     }
 
     void write() {

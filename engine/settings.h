@@ -21,8 +21,12 @@ namespace engine {
 class Settings {
 public:
     static Settings& instance();
-    // Loads "<dir>/settings.json"; a corrupt file starts empty (one log line);
-    // a missing one starts empty silently (first launch).
+    // Loads "<dir>/settings.json"; a missing one starts empty silently (first
+    // launch). Only a regular file of at most 1 MiB is read; anything else, or
+    // text that is no JSON object, starts empty with one log line and is moved
+    // to "settings.json.corrupt". Values that do not read well are dropped one
+    // by one (one log line); the file as it was is kept as
+    // "settings.json.corrupt" before the next flush replaces it.
     void open(const std::string& writableDir);
     void close();      // flushes and forgets (tests: simulate a relaunch)
 

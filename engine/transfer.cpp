@@ -1,7 +1,6 @@
 #include "engine/transfer.h"
 #include <chrono>
 #include <curl/curl.h>
-#include <regex>
 #include <utility>
 
 namespace engine::net {
@@ -12,13 +11,6 @@ void globalInit() {
     (void)once;
 }
 CURLM* M(void* p) { return static_cast<CURLM*>(p); }
-// curl's messages say how long a failure took ("... after 2 ms: ...",
-// "timed out after 4001 milliseconds"): real time, which must not reach the
-// trace through the log.
-std::string withoutTimings(const char* msg) {
-    static const std::regex timing(" after [0-9]+ (ms|milliseconds)");
-    return std::regex_replace(std::string(msg), timing, "");
-}
 }
 
 struct Transfers::Active {
@@ -28,7 +20,6 @@ struct Transfers::Active {
     size_t received = 0;
     size_t cap = 0;
     bool overCap = false;
-    char errbuf[CURL_ERROR_SIZE] = {};
 };
 
 static size_t onWrite(char* data, size_t size, size_t n, void* user) {
@@ -76,7 +67,6 @@ int Transfers::start(const TransferSpec& spec, Sink sink, std::string& why) {
     curl_easy_setopt(e, CURLOPT_USERAGENT, "hotel/1");
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, onWrite);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, a.get());
-    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, a->errbuf);
     curl_easy_setopt(e, CURLOPT_PRIVATE, a.get());
     if (curl_multi_add_handle(M(multi_), e) != CURLM_OK) {
         curl_easy_cleanup(e);
@@ -112,7 +102,9 @@ void Transfers::drive() {
         if (a->overCap || m->data.result == CURLE_FILESIZE_EXCEEDED)
             f.error = "body over " + std::to_string(a->cap) + " bytes";
         else if (!f.ok)
-            f.error = a->errbuf[0] ? withoutTimings(a->errbuf) : curl_easy_strerror(m->data.result);
+            // The kind only: libcurl's own text carries real milliseconds,
+            // which must not reach the trace.
+            f.error = curl_easy_strerror(m->data.result);
         ready_.push_back(std::move(f));
         cancel(a->id);
     }

@@ -12,4 +12,7 @@ bool openURL(const std::string& url);
 // handler receives only http:// and https:// addresses without spaces or
 // control characters.
 void setUrlHandler(std::function<void(const std::string&)> h);
+// Percent-encodes every byte but the unreserved ones (letters, digits, "-._~"),
+// for text from outside placed into an address.
+std::string urlEncode(const std::string& text);
 }

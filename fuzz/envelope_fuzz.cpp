@@ -4,13 +4,27 @@
 #include "engine/settings.h"
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+std::string gDir;   // this process's writable folder, removed when it exits
+
+void removeDir() {
+    engine::Settings::instance().close();
+    std::error_code ec;
+    std::filesystem::remove_all(gDir, ec);
+}
+} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     char tmpl[] = "/tmp/hotel-fuzz-XXXXXX";
     const char* dir = mkdtemp(tmpl);
     if (!dir) std::abort();
-    engine::Files::instance().setWritablePath(std::string(dir) + "/");
-    engine::Settings::instance().open(std::string(dir) + "/");
+    gDir = dir;
+    engine::Files::instance().setWritablePath(gDir + "/");
+    engine::Settings::instance().open(gDir + "/");
+    std::atexit(removeDir);
     return 0;
 }
 

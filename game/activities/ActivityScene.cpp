@@ -382,10 +382,20 @@ Sprite* ActivityScene::replaceSprite(Sprite*& field, const char* image, Vec2 pos
 }
 
 void ActivityScene::addToolBar(const char* folder, std::initializer_list<Vec2> backs, std::initializer_list<Vec2> slots) {
-    const std::string dir = folder;
-    for (Vec2 p : backs) toolSlotBacks.push_back(addSprite((dir + "back.png").c_str(), p, 1));
-    int i = 0;
-    for (Vec2 p : slots) toolSlots.push_back(addSprite((dir + std::to_string(i++) + ".png").c_str(), p, 3));
+    toolBarFolder_ = folder;
+    toolBarSlots_.assign(slots);
+    for (Vec2 p : backs) toolSlotBacks.push_back(addSprite((toolBarFolder_ + "back.png").c_str(), p, 1));
+    for (size_t i = 0; i < toolBarSlots_.size(); ++i)
+        toolSlots.push_back(addSprite((toolBarFolder_ + std::to_string(i) + ".png").c_str(), toolBarSlots_[i], 3));
+}
+
+NodeRef ActivityScene::slot(int i) {
+    return [this, i] { return toolSlots.at(static_cast<size_t>(i)); };
+}
+
+Sprite* ActivityScene::restoreSlot(int i, int z) {
+    const size_t at = static_cast<size_t>(i);
+    return replaceSlot(i, (toolBarFolder_ + std::to_string(at) + ".png").c_str(), toolBarSlots_.at(at), z);
 }
 
 bool ActivityScene::hit(const Node* node, Vec2 p) {

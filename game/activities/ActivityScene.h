@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -145,6 +146,10 @@ protected:
     // the slots "<folder>0.png", "<folder>1.png", ... at z 3 at `slots`.
     void addToolBar(const char* folder, std::initializer_list<engine::Vec2> backs,
                     std::initializer_list<engine::Vec2> slots);
+    // Tool slot `i` as a stage target: read when asked, since picking and putting back replace its sprite.
+    NodeRef slot(int i);
+    // Puts the tool bar's own button back in slot `i`, where the bar placed it, at z.
+    engine::Sprite* restoreSlot(int i, int z);
     // A touch on a node that shows: a non-empty bounding box containing p.
     static bool hit(const engine::Node* node, engine::Vec2 p);
     static bool meets(const engine::Node* a, const engine::Node* b);
@@ -174,6 +179,8 @@ private:
         engine::Vec2 home;
     };
     std::vector<Lens> lenses_;
+    std::string toolBarFolder_;
+    std::vector<engine::Vec2> toolBarSlots_;
     std::vector<Stage> stages_;
     std::vector<StageState> state_;
     int held_ = -1;               // the stage whose tool the child holds

@@ -21,8 +21,6 @@ const ActivityFrame kDiningHall{
 const char* const kSelection = "sounds/selection.mp3";
 const char* const kPaintBrush = "sounds/dining-cleaning/paint-brush.mp3";
 const char* const kHammerSounds = "sounds/dining-cleaning/Hammer Sounds.mp3";
-const char* const kButton[4] = {"diningClean/Button/0.png", "diningClean/Button/1.png", "diningClean/Button/2.png",
-                                "diningClean/Button/3.png"};
 const char* const kBrushButtonImage = "diningClean/Painting/brush_button.png";
 const Vec2 kAtSpiders{640.5f, 449.5f};
 const Vec2 kAtCrack{375, 259};
@@ -94,15 +92,11 @@ void GamePlaySceneDiningClean::closeUpTo(float scale) {
     scaleSet({closeUpBack, greyPicture, pictureFrame, palette, brushButton, colourPicture}, scale, 0.25f);
 }
 
-NodeRef GamePlaySceneDiningClean::slot(int i) {
-    return [this, i] { return toolSlots[static_cast<size_t>(i)]; };
-}
-
 std::function<void()> GamePlaySceneDiningClean::slotBack(int i, std::function<void()> also) {
     return [this, i, also = std::move(also)] {
         stopAllEffect();
         hand->setVisible(false);
-        pulse(replaceSlot(i, kButton[i], kSlot[i], 2));
+        pulse(restoreSlot(i, 2));
         if (also) also();
     };
 }
@@ -142,7 +136,7 @@ std::vector<Stage> GamePlaySceneDiningClean::stages() {
                 moveCount = 0;
                 for (Sprite* s : dirtSpots) s->setOpacity(0);
                 stageDone();
-                replaceSlot(0, kButton[0], kSlot[0], 2);
+                restoreSlot(0, 2);
             },
     };
     // The counter goes on from the sponge's moves.
@@ -168,7 +162,7 @@ std::vector<Stage> GamePlaySceneDiningClean::stages() {
                 spider1->setOpacity(0);
                 spider2->setOpacity(0);
                 stageDone();
-                replaceSlot(1, kButton[1], kSlot[1], 2);
+                restoreSlot(1, 2);
             },
     };
     Stage hammer{
@@ -220,7 +214,7 @@ std::vector<Stage> GamePlaySceneDiningClean::stages() {
                     during(toolSlots[2], twoStrikes()),
                     then([this] {
                         stageDone();
-                        replaceSlot(2, kButton[2], kSlot[2], 2);
+                        restoreSlot(2, 2);
                     }),
                 });
             },
@@ -247,7 +241,7 @@ std::vector<Stage> GamePlaySceneDiningClean::stages() {
                 stopAllEffect();
                 wallStain->setOpacity(0);
                 stageDone();
-                replaceSlot(3, kButton[3], kSlot[3], 2);
+                restoreSlot(3, 2);
                 hand->setVisible(true);   // by the picture, the next thing to tap
             },
     };

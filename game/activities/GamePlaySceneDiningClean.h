@@ -39,7 +39,6 @@ protected:
     std::vector<Stage> stages() override;
 
 private:
-    NodeRef slot(int i);
     // Lifting the finger from a tool picked from slot i: quiet, no hand, the button back and pulsing.
     std::function<void()> slotBack(int i, std::function<void()> also = nullptr);
     engine::IntervalAction* twoStrikes();

@@ -120,10 +120,6 @@ std::vector<Stage> GamePlaySceneSwimmingPool::stages() {
     return list;
 }
 
-NodeRef GamePlaySceneSwimmingPool::slot(int i) {
-    return [this, i] { return toolSlots[static_cast<size_t>(i)]; };
-}
-
 void GamePlaySceneSwimmingPool::spin(Node* n) { n->runAction(act::repeatForever(act::rotateBy(10, 360))); }
 
 // --- water --------------------------------------------------------------------------
@@ -183,7 +179,7 @@ void GamePlaySceneSwimmingPool::poolFull() {
 // The spilled water fades by 1 at each move the sponge meets it, down to 20;
 // the meeting move after that ends the step (236 in all).
 Stage GamePlaySceneSwimmingPool::sponge() {
-    auto buttonBack = [this] { replaceSlot(1, "swinmingPool/Button/1.png", kSlotHome[1], 2); };
+    auto buttonBack = [this] { restoreSlot(1, 2); };
     return {
         .name = "sponge",
         .pulse = {slot(1)},

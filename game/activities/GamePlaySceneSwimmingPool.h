@@ -57,7 +57,6 @@ private:
     Stage glueing();
     Stage chairHammer();
     Stage throwBall(const char* name, int n);
-    NodeRef slot(int i);
     void poolFull();
     engine::Sprite* newHammer(engine::Vec2 at);   // hammering sounds until the strikes end
     void boyJump();

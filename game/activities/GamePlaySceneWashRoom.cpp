@@ -22,7 +22,6 @@ const ActivityFrame kWashRoom{
 const char* const kSelection = "sounds/selection.mp3";
 const char* const kInDustbin = "sounds/washroom-cleaning/in-dustbin.mp3";
 const char* const kPaintBrush = "sounds/washroom-cleaning/paint-brush.mp3";
-const char* const kButton[3] = {"washRoom/button/0.png", "washRoom/button/1.png", "washRoom/button/2.png"};
 const Vec2 kAtGerms{663, 476.5f};
 const Vec2 kAtCrack{199.5f, 140.5f};
 } // namespace
@@ -69,14 +68,10 @@ void GamePlaySceneWashRoom::buildProps() {
     }
 }
 
-NodeRef GamePlaySceneWashRoom::slot(int i) {
-    return [this, i] { return toolSlots[static_cast<size_t>(i)]; };
-}
-
 std::function<void()> GamePlaySceneWashRoom::slotBack(int i, bool hidesHand) {
     return [this, i, hidesHand] {
         if (hidesHand) hand->setVisible(false);
-        pulse(replaceSlot(i, kButton[i], kSlot[i], 4));
+        pulse(restoreSlot(i, 4));
     };
 }
 
@@ -160,7 +155,7 @@ std::vector<Stage> GamePlaySceneWashRoom::stages() {
                     during(loaded, act::rotateBy(0.25f, -25)),
                     act::delay(0.25f),
                     then([this] {
-                        replaceSlot(0, kButton[0], kSlot[0], 3);
+                        restoreSlot(0, 3);
                         stageDone();
                     }),
                 });
@@ -207,7 +202,7 @@ std::vector<Stage> GamePlaySceneWashRoom::stages() {
                     then([this] {
                         stopAllEffect();
                         stageDone();
-                        replaceSlot(1, kButton[1], kSlot[1], 3);
+                        restoreSlot(1, 3);
                         sprayDrops = nullptr;   // gone with the bottle
                     }),
                 });
@@ -230,7 +225,7 @@ std::vector<Stage> GamePlaySceneWashRoom::stages() {
         .hit =
             [this] {
                 hand->setVisible(false);
-                replaceSlot(2, kButton[2], kSlot[2], 2);
+                restoreSlot(2, 2);
             },
         .steps = [this] { return closeUp.openSteps(); },
     };
@@ -259,7 +254,7 @@ std::vector<Stage> GamePlaySceneWashRoom::stages() {
                 stopAllEffect();
                 floorStain->setOpacity(0);
                 stageDone();
-                replaceSlot(2, kButton[2], kSlot[2], 4);
+                restoreSlot(2, 4);
             },
     };
     Stage wipe{

@@ -40,7 +40,6 @@ protected:
     std::vector<Stage> stages() override;
 
 private:
-    NodeRef slot(int i);
     // A tool picked from slot i: lifting the finger puts the slot's button back, pulsing.
     std::function<void()> slotBack(int i, bool hidesHand);
 };

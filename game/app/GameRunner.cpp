@@ -28,6 +28,11 @@ using engine::Director;
 namespace shell {
 
 namespace {
+// What a script line may ask for: beyond these a number is a mistake, not input.
+constexpr double kMaxWait = 3600;         // virtual seconds in one wait
+constexpr double kMaxCoordinate = 10000;  // design points either way of the origin
+constexpr double kMaxDragSteps = 3600;
+
 // Real time a frame may wait for network work: long enough for any answer
 // from a local server, short enough that a dead one only slows the run.
 constexpr int kServiceWaitMs = 500;
@@ -257,6 +262,24 @@ bool GameRunner::runLine(const std::string& raw) {
     };
     static const std::pair<const char*, TouchPhase> kPhases[] = {
         {"down", TouchPhase::Down}, {"move", TouchPhase::Move}, {"up", TouchPhase::Up}, {"cancel", TouchPhase::Cancel}};
+
+    // A number out of its range rejects the line, saying the range.
+    auto outOfRange = [&](const char* what) {
+        engine::log("script: cannot run \"%s\": %s", line.c_str(), what);
+        ++rejected_;
+        return false;
+    };
+    auto pointsOk = [&](size_t count) {
+        for (size_t i = 0; i < count; ++i)
+            if (std::fabs(nums[i]) > kMaxCoordinate) return false;
+        return true;
+    };
+    if (cmd == "wait" && numbers(1) && !(nums[0] >= 0 && nums[0] <= kMaxWait))
+        return outOfRange("wait takes 0 to 3600 s");
+    if ((cmd == "tap" || cmd == "down" || cmd == "move" || cmd == "up" || cmd == "cancel") && numbers(2) && !pointsOk(2))
+        return outOfRange("points lie within -10000 to 10000");
+    if (cmd == "drag" && numbers(5) && (!pointsOk(4) || nums[4] > kMaxDragSteps))
+        return outOfRange("points lie within -10000 to 10000, steps 1 to 3600");
 
     if (cmd == "wait" && numbers(1) && nums[0] >= 0) {
         advance(nums[0]);

@@ -6,6 +6,10 @@
 #include "engine/sprite.h"
 #include "engine/texture.h"
 #include "engine/trace.h"
+#include "engine/url.h"
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include "game/shell/Keys.h"
 #include "host/bridge.h"
 
@@ -51,7 +55,7 @@ bool ExitPrompt::loadPromotion(Node* owner, const HttpResponse& r, bool pictureR
     promoImageUrl = t.imageUrl;
     // No picture, or one that does not decode: the plain prompt, without
     // promotion buttons left behind under it.
-    Texture* icons = promo::picture(s.getString(key::exitImagePath, msg::NULLText), 2 * kIconCell, 2 * kIconCell);
+    Texture* icons = promo::picture(s.getString(key::exitImagePath, msg::NULLText), promo::kExitIcons);
     if (!icons) return false;
     loadLayout(owner, kPromotionLayout);
     rateButton = Layout::find(layoutRoot, "text/rateus");
@@ -91,7 +95,8 @@ void ExitPrompt::tapButtons(Vec2 world, const std::function<void(const std::stri
 
 namespace promo {
 
-std::string storePage(const std::string& appId) { return std::string(ExitPrompt::kStorePrefix) + appId; }
+// The id comes from the promotion server.
+std::string storePage(const std::string& appId) { return std::string(ExitPrompt::kStorePrefix) + urlEncode(appId); }
 
 void hideBanner(Node* scene) {
     host::send(msg::hideAd);
@@ -111,10 +116,35 @@ Timeline* placeLayout(Node* owner, Node* root, const char* file) {
     return timeline;
 }
 
-Texture* picture(const std::string& path, float w, float h) {
+namespace {
+// Width and height from a PNG's header, without decoding; false when the file
+// is no PNG (the decoder then says why).
+bool pngSize(const std::string& path, int& w, int& h) {
+    unsigned char head[24];
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    bool ok = std::fread(head, 1, sizeof head, f) == sizeof head;
+    std::fclose(f);
+    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (!ok || std::memcmp(head, kSignature, 8) != 0 || std::memcmp(head + 12, "IHDR", 4) != 0) return false;
+    auto be = [](const unsigned char* p) { return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3]; };
+    uint32_t bw = be(head + 16), bh = be(head + 20);
+    w = bw > INT32_MAX ? INT32_MAX : int(bw);
+    h = bh > INT32_MAX ? INT32_MAX : int(bh);
+    return true;
+}
+} // namespace
+
+Texture* picture(const std::string& path, const PictureUse& use) {
     if (path == msg::NULLText) return nullptr;
+    int w = 0, h = 0;
+    if (pngSize(path, w, h) && (w > use.maxW || h > use.maxH)) {
+        log("promotion picture %s unusable: %d x %d is over %d x %d", path.c_str(), w, h, use.maxW, use.maxH);
+        return nullptr;
+    }
     Texture* t = TextureCache::instance().addImage(path);
-    if (t && t->width() >= w && t->height() >= h) return t;
+    if (t && t->width() >= use.minW && t->height() >= use.minH && t->width() <= use.maxW && t->height() <= use.maxH)
+        return t;
     log("promotion picture %s unusable", path.c_str());
     return nullptr;
 }

@@ -76,9 +76,21 @@ void hideBanner(engine::Node* scene);
 // Puts a layout's root under `owner` at the design centre (global z 20, local
 // z 0) and runs its timeline stopped at frame 0; the timeline, null when none.
 engine::Timeline* placeLayout(engine::Node* owner, engine::Node* root, const char* file);
-// A downloaded picture of at least w x h; null for a "NULL" path, null and a
-// log line when it does not decode or is too small.
-engine::Texture* picture(const std::string& path, float w, float h);
+// What a downloaded picture is for: the size it must have at least, and the
+// most that use can show (twice the size, for dense screens). Anything larger
+// is refused before it is decoded, which bounds the three pictures together
+// to a few megabytes however large the server's files are.
+struct PictureUse { int minW, minH, maxW, maxH; };
+inline constexpr PictureUse kExitIcons{400, 400, 800, 800};     // 2 x 2 icons of 200
+inline constexpr PictureUse kThumbnails{300, 300, 600, 600};    // 2 x 2 cells of 150
+inline constexpr PictureUse kPanelPicture{1, 1, 1024, 1024};    // over the 960 x 640 screen
+// The three pictures together, decoded (RGBA), stay within this.
+inline constexpr size_t kPictureBudget = 9u << 20;
+static_assert(4u * (size_t(kExitIcons.maxW) * kExitIcons.maxH + size_t(kThumbnails.maxW) * kThumbnails.maxH +
+                    size_t(kPanelPicture.maxW) * kPanelPicture.maxH) <= kPictureBudget);
+// The picture at `path` fitting `use`; null for a "NULL" path, null and a log
+// line when it does not decode or does not fit.
+engine::Texture* picture(const std::string& path, const PictureUse& use);
 
 // Autoreleased; null when allocation or initialisation fails.
 template <class T>
@@ -110,9 +122,11 @@ engine::TouchListener* listenTouches(T* self, bool swallow) {
 template <class T>
 void request(T* self, const char* path, void (T::*handler)(const engine::HttpResponse&)) {
     engine::HttpClient* http = engine::HttpClient::getInstance();
-    http->send({Promotion::urlFor(path), Promotion::kTag, 0, [ref = engine::WeakRef<T>(self), handler](const engine::HttpResponse& r) {
+    http->send({Promotion::urlFor(path), Promotion::kTag, 0,
+                [ref = engine::WeakRef<T>(self), handler](const engine::HttpResponse& r) {
                     if (T* t = ref.lock()) (t->*handler)(r);
-                }});
+                },
+                Promotion::kRequestDeadline});
     http->setTimeoutForConnect(Promotion::kConnectTimeout);
 }
 

@@ -24,9 +24,12 @@ std::string& base() {
 }
 
 using ImageRow = Promotion::ImageRow;
-constexpr ImageRow kExitImage{"exitImage.png", "exitLoader", key::exitImagePath, key::downloadExitImageComplete};
-constexpr ImageRow kAdImage{"adImage.png", "promotionLoader", key::adImagePath, key::downloadAdImageComplete};
-constexpr ImageRow kThumbImage{"newImage.png", "thumbLoader", key::newImagePath, key::downloadThumbImageComplete};
+constexpr ImageRow kExitImage{"exitImage.png", "exitLoader", key::exitImagePath, key::downloadExitImageComplete,
+                              key::rulesExitMetaResponce};
+constexpr ImageRow kAdImage{"adImage.png", "promotionLoader", key::adImagePath, key::downloadAdImageComplete,
+                            key::rulesMetaResponce};
+constexpr ImageRow kThumbImage{"newImage.png", "thumbLoader", key::newImagePath, key::downloadThumbImageComplete,
+                               nullptr};
 constexpr const ImageRow* kImages[] = {&kExitImage, &kAdImage, &kThumbImage};
 
 // What follows the last `tag` (all of `s` without one).
@@ -58,6 +61,10 @@ const std::string& Promotion::serverBase() { return base(); }
 std::string Promotion::urlFor(const char* path) { return base() + path; }
 
 Promotion::Promotion() : downloader(engine::Downloader::create()) {
+    // Half downloads of a killed run: nothing else would ever remove them.
+    for (const ImageRow* row : kImages)
+        engine::Files::removeStaleTemps(engine::Files::instance().writablePath() + row->fileName,
+                                        engine::Downloader::kPartSuffix);
     downloader->setErrorCallback([this](const engine::DownloadError& e) { errorCallback(e); });
     downloader->setProgressCallback([this](double t, double d, const std::string& u, const std::string& id) {
         progressCallback(t, d, u, id);
@@ -135,9 +142,11 @@ void Promotion::readStartText(const std::string& text, StartText& out) {
 void Promotion::request(const char* path, void (Promotion::*handler)(const engine::HttpResponse&)) {
     engine::WeakRef<Promotion> self(this);
     engine::HttpClient* http = engine::HttpClient::getInstance();
-    http->send({urlFor(path), kTag, 0, [self, handler](const engine::HttpResponse& r) {
+    http->send({urlFor(path), kTag, 0,
+                [self, handler](const engine::HttpResponse& r) {
                     if (Promotion* p = self.lock()) (p->*handler)(r);
-                }});
+                },
+                kRequestDeadline});
     http->setTimeoutForConnect(kConnectTimeout);
 }
 
@@ -216,6 +225,7 @@ void Promotion::downloadImageFromUrl(const std::vector<std::string>& urls, const
     }
     downloader->batchDownloadAsync(units, batchId);
     downloader->setConnectionTimeout(kConnectTimeout);
+    downloader->setTransferTimeout(kRequestDeadline - kConnectTimeout);
 }
 
 void Promotion::successCallback(const std::string&, const std::string&, const std::string& id) {
@@ -230,16 +240,24 @@ void Promotion::successCallback(const std::string&, const std::string&, const st
     }
 }
 
+const ImageRow* Promotion::rowOf(const std::string& batchId) const {
+    for (const ImageRow* row : kImages)
+        if (batchId == row->batch) return row;
+    return nullptr;
+}
+
+// The unit's identifier is its address: the failure clears the data of the
+// picture(s) fetched from it, never another picture's (a failed thumbnail
+// must not wipe the exit file's text).
 void Promotion::errorCallback(const engine::DownloadError& e) {
     failedUrls_.push_back(e.customId);
     ++reportCount;
     Settings& s = Settings::instance();
-    if (reportCount == 1) {
-        s.setString(key::rulesExitMetaResponce, msg::NULLText);
-        s.setBool(key::downloadExitImageComplete, false);
-    } else if (reportCount == 2) {
-        s.setString(key::rulesMetaResponce, msg::NULLText);
-        s.setBool(key::downloadAdImageComplete, false);
+    for (const auto& [batchId, url] : batchUrls_) {
+        const ImageRow* row = url == e.customId ? rowOf(batchId) : nullptr;
+        if (!row) continue;
+        if (row->textKey) s.setString(row->textKey, msg::NULLText);
+        s.setBool(row->doneKey, false);
     }
 }
 

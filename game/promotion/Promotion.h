@@ -21,6 +21,9 @@ public:
     static constexpr const char* kStartPath = "/vizuvuduvizudovare_extra/universal/start_universal_landscape.txt";
     static constexpr const char* kTag = "Get Response";
     static constexpr int kConnectTimeout = 4;
+    // Whole request, connect included: a slow server must not keep the exit
+    // dialog (and with it the back key) waiting for long.
+    static constexpr int kRequestDeadline = 8;
     static constexpr size_t kFields = 9;
 
     static Promotion* s_instance;
@@ -67,7 +70,10 @@ public:
     std::string thumbUrl, adImageUrl;
 
     // One downloaded picture: file name, batch id, path and done settings.
-    struct ImageRow { const char* fileName; const char* batch; const char* pathKey; const char* doneKey; };
+    // `textKey`: the promotion text a failed download of this picture clears.
+    struct ImageRow {
+        const char* fileName; const char* batch; const char* pathKey; const char* doneKey; const char* textKey;
+    };
 
     ~Promotion() override;
 
@@ -88,4 +94,5 @@ private:
 
     std::vector<std::string> failedUrls_;               // units whose download failed
     std::vector<std::pair<std::string, std::string>> batchUrls_;   // batch id -> address
+    const ImageRow* rowOf(const std::string& batchId) const;
 };

@@ -97,10 +97,14 @@ void exitMenu::close(const std::string& urlNow, const std::string& urlLater) {
     if (dialogMenu) dialogMenu->setEnabled(true);
 }
 
-bool exitMenu::onTouchBegan(Touch* t, Event*) {
+bool exitMenu::onTouchBegan(Touch* t, Event* e) {
     if (layoutPending) return false;
+    // Closed, the dialog only looks (scenes rely on that); open, it is modal:
+    // a touch that begins reaches the dialog and nothing under it.
+    const bool modal = isOpen;
     tapButtons(
         t->getLocation(), [this](const std::string& urlNow) { close(urlNow); },
         [this](const std::string& appId) { close({}, promo::storePage(appId)); });
-    return false;
+    if (modal && e) e->stopPropagation();
+    return modal;
 }

@@ -2,7 +2,8 @@
 // opens a yes/no question (with rate-us and two promoted apps once the exit
 // picture is on disk), the back key or "no" closes it, "yes" ends the app.
 // It also keeps the banner in step: hidden while open, shown when closed.
-// Touches are looked at, never consumed.
+// While closed, touches are looked at, never consumed; while open it is modal:
+// touches that begin reach only the dialog.
 #pragma once
 #include "game/promotion/ExitPrompt.h"
 #include "game/shell/loadAd.h"

@@ -137,8 +137,7 @@ void mainAd::onStartFile(const HttpResponse& r) {
     std::copy(ids.begin(), ids.end(), newAppIds.begin());
     adLink = Promotion::fieldValue(t.fields[7]);
 
-    Texture* thumbs = thumbReady ? promo::picture(s.getString(key::newImagePath, msg::NULLText), 2 * kThumbCellSize,
-                                           2 * kThumbCellSize)
+    Texture* thumbs = thumbReady ? promo::picture(s.getString(key::newImagePath, msg::NULLText), promo::kThumbnails)
                                  : nullptr;
     if (thumbs && thumbnail) {
         thumbnail->setTexture(thumbs);
@@ -157,7 +156,7 @@ void mainAd::onStartFile(const HttpResponse& r) {
     if (!privacyButtonRule) setShown(privacyButton, false);
     else if (!privacyPopupRule) setShown(privacyButton, true);
 
-    Texture* ad = adReady && adPicture ? promo::picture(s.getString(key::adImagePath, msg::NULLText), 1, 1) : nullptr;
+    Texture* ad = adReady && adPicture ? promo::picture(s.getString(key::adImagePath, msg::NULLText), promo::kPanelPicture) : nullptr;
     if (ad) {
         adPicture->setTexture(ad);
         enableSceneTouch();
@@ -211,7 +210,7 @@ void mainAd::followPrivacyLink() {
     applyPrivacyRule();
 }
 
-bool mainAd::onTouchBegan(Touch* t, Event*) {
+bool mainAd::onTouchBegan(Touch* t, Event* e) {
     const Vec2 p = t->getLocation();
     const bool adShown = adPicture && adPicture->getOpacity() > kShownOpacity;
     if (adShown && hits(adClose, p)) {
@@ -247,10 +246,13 @@ bool mainAd::onTouchBegan(Touch* t, Event*) {
             return false;
         }
     }
+    // The exit prompt, open, is modal as the exit dialog is.
+    const bool modal = exitOpen;
     exitPrompt.tapButtons(
         p, [this](const std::string& urlNow) { closeExit(true, urlNow); },
         [this](const std::string& appId) { closeExit(true, {}, appId); });
-    return false;
+    if (modal && e) e->stopPropagation();
+    return modal;
 }
 
 void mainAd::closeExit(bool fromButton, const std::string& urlNow, const std::string& storeIdLater) {

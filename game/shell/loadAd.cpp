@@ -7,11 +7,25 @@
 #include "engine/settings.h"
 #include "engine/trace.h"
 #include "game/shell/Keys.h"
+#include <algorithm>
 
 using namespace engine;
 
 namespace {
 const host::Params kAdParams{{msg::bundleid, msg::loadADMob}};
+
+// "load" and "show" come from the promotion server: a huge "load" would keep
+// the buttons dead for good when the host never answers, and "show" + 1 must
+// not overflow.
+constexpr int kMaxOverlaySeconds = 30;
+
+int overlaySeconds(const char* key, int def) {
+    int v = Settings::instance().getInt(key, def);
+    if (v >= 0 && v <= kMaxOverlaySeconds) return v;
+    int bounded = std::clamp(v, 0, kMaxOverlaySeconds);
+    engine::log("overlay: \"%s\" %d is outside 0..%d s, using %d", key, v, kMaxOverlaySeconds, bounded);
+    return bounded;
+}
 
 template <class F>
 void registerAd(const char* name, Node* target, F member) {
@@ -87,8 +101,8 @@ void loadAd::showImage() {
     host::send(msg::requestAdMobInterstitial, &kAdParams);
 
     int useCase = settings.getInt(key::useCase, 2);
-    int load = settings.getInt(key::load, 5);
-    int show = settings.getInt(key::show, 1);
+    int load = overlaySeconds(key::load, 5);
+    int show = overlaySeconds(key::show, 1);
     if (useCase == 3) {
         adLayer->runAction(act::sequence({act::delay(0.2f), act::callWhileAlive(this, &loadAd::interstitialStep), act::delay(0.2f),
                                           act::callWhileAlive(this, [](loadAd* a) {

@@ -101,6 +101,14 @@ struct Shown {
     std::vector<std::pair<int, int>> digits;   // (place, digit) shown
     bool shifted;
 };
+// The figures of the score popup: digit places at (W/2 - 51, H/2 - 65),
+// (W/2, H/2 - 65), (W/2 + 50, H/2 - 65) of the popup; two digits 30 points right.
+constexpr float kShift = 30;
+Vec2 homeOf(const Coins* c, int place) {
+    const engine::Size ps = c->popup->getContentSize();
+    const float dx[3] = {-51, 0, 50};
+    return {ps.width / 2 + dx[place], ps.height / 2 - 65};
+}
 } // namespace
 
 TEST_F(CoinsTest, ScorePopupShowsTheDigitsCentredAndPutsThemBack) {
@@ -127,8 +135,9 @@ TEST_F(CoinsTest, ScorePopupShowsTheDigitsCentredAndPutsThemBack) {
                 visible += s->getOpacity() > 0;
                 if (!want) continue;
                 EXPECT_EQ(s->getOpacity(), 255) << place << "/" << d;
-                Vec2 home = coins->digitHome[place];
-                EXPECT_FLOAT_EQ(s->getPositionX(), home.x + (c.shifted ? Coins::kTwoDigitShift : 0));
+                Vec2 home = homeOf(coins, place);
+                EXPECT_FLOAT_EQ(s->getPositionX(), home.x + (c.shifted ? kShift : 0));
+                EXPECT_FLOAT_EQ(s->getPositionY(), home.y);
             }
         EXPECT_EQ(visible, static_cast<int>(c.digits.size()));
 
@@ -140,7 +149,7 @@ TEST_F(CoinsTest, ScorePopupShowsTheDigitsCentredAndPutsThemBack) {
         for (int place = 0; place < 3; ++place)
             for (engine::Sprite* s : coins->scoreDigits[place]) {
                 EXPECT_EQ(s->getOpacity(), 0);
-                EXPECT_EQ(s->getPosition(), coins->digitHome[place]);
+                EXPECT_EQ(s->getPosition(), homeOf(coins, place));
             }
     }
 }
@@ -151,9 +160,9 @@ TEST_F(CoinsTest, AScorePopupShownAgainWhileUpDoesNotStackTheShift) {
     coins->showScore();
     step(1);
     coins->showScore();
-    EXPECT_FLOAT_EQ(coins->scoreDigits[0][3]->getPositionX(), coins->digitHome[0].x + Coins::kTwoDigitShift);
+    EXPECT_FLOAT_EQ(coins->scoreDigits[0][3]->getPositionX(), homeOf(coins, 0).x + kShift);
     step(5);
-    EXPECT_EQ(coins->scoreDigits[0][3]->getPosition(), coins->digitHome[0]);
+    EXPECT_EQ(coins->scoreDigits[0][3]->getPosition(), homeOf(coins, 0));
 }
 
 TEST_F(CoinsTest, EveryActivitySceneLeavesTheLevelAtOne) {

@@ -24,11 +24,6 @@ std::string imageOf(const engine::Sprite* s) {
     return at == std::string::npos ? path : path.substr(at + 7);
 }
 bool pulsing(const engine::Node* n) { return n->getActionByTag(Animations::kPulseTag) != nullptr; }
-size_t count(const std::vector<Heard>& hs, const std::string& path) {
-    size_t n = 0;
-    for (const Heard& h : hs) n += h.path == path;
-    return n;
-}
 } // namespace
 
 class DiningHall : public StagePlayTest {
@@ -39,11 +34,6 @@ protected:
         settings().setInt(key::totalCoins, 20);
         scene = enter<Scene>(&Scene::createScene);
     }
-    bool anyOpen() const {
-        for (const Stage& s : scene->stageList())
-            if (scene->isOpen(s.name)) return true;
-        return false;
-    }
     // Picks the stage's tool and makes `moves` moves on the spot at `at`; the finger stays down.
     void pickAndMove(const char* stage, Vec2 at, int moves) {
         touch(kDown, centre(scene->findStage(stage)->target()));
@@ -52,22 +42,11 @@ protected:
 };
 
 TEST_F(DiningHall, StageListIsThePlayOrderWithItsGatesAndDurations) {
-    const struct {
-        const char* name;
-        Gate gate;
-        float lasts;
-    } expected[] = {
-        {"sponge", Gate::Rub, 0},        {"spiders", Gate::Rub, 0}, {"hammer", Gate::Drop, 2},
-        {"hammerHit", Gate::Tap, 1.75f}, {"wall", Gate::Rub, 0},    {"picture", Gate::Tap, 0.25f},
-        {"colouring", Gate::Rub, 1},
-    };
-    ASSERT_EQ(scene->stageList().size(), std::size(expected));
-    for (size_t i = 0; i < std::size(expected); ++i) {
-        SCOPED_TRACE(expected[i].name);
-        EXPECT_STREQ(scene->stageList()[i].name, expected[i].name);
-        EXPECT_EQ(scene->stageList()[i].gate, expected[i].gate);
-        EXPECT_NEAR(scene->stepsDuration(expected[i].name), expected[i].lasts, 1e-4);
-    }
+    expectStageList(scene, {
+        {"sponge", 0, Gate::Rub},        {"spiders", 0, Gate::Rub}, {"hammer", 2, Gate::Drop},
+        {"hammerHit", 1.75f, Gate::Tap}, {"wall", 0, Gate::Rub},    {"picture", 0.25f, Gate::Tap},
+        {"colouring", 1, Gate::Rub},
+    });
 }
 
 TEST_F(DiningHall, PlaysThroughToTheColouredPictureThePopupAndTenCoins) {
@@ -95,7 +74,7 @@ TEST_F(DiningHall, PlaysThroughToTheColouredPictureThePopupAndTenCoins) {
     EXPECT_NEAR(got[got.size() - 3].t, coloured + 1, kFrameSlack);
     EXPECT_EQ(got.back().path, "coins/sounds/coins.mp3");
     EXPECT_EQ(settings().getInt(key::totalCoins, 0), 30);
-    EXPECT_FALSE(anyOpen());
+    EXPECT_FALSE(anyStageOpen(scene));
 }
 
 TEST_F(DiningHall, GuestsEyesFollowTheFingerAndGoHomeWhenItLifts) {
@@ -221,7 +200,7 @@ TEST_F(DiningHall, ToolsLetGoEarlyGoBackPulsingAndTheTargetsKeepWhatTheyReached)
 
 TEST_F(DiningHall, HammerMendsTheChairOnlyWhenTappedAtTheCrack) {
     ASSERT_TRUE(playTo(scene, "hammer"));
-    drag(Scene::kSlot[2], {600, 150}, 5);   // the floor, not the crack
+    dragOverFrames(Scene::kSlot[2], {600, 150}, 5);   // the floor, not the crack
     EXPECT_TRUE(scene->isOpen("hammer"));
     const double dropped = pass(scene, *scene->findStage("hammer"));
     ASSERT_GE(dropped, 0);
@@ -266,7 +245,7 @@ TEST_F(DiningHall, TapsDuringASequenceAndOnThePaletteOnlySparkle) {
         const size_t before = heard().size();
         tap(c.tap);
         EXPECT_EQ(heard().size(), before);
-        EXPECT_FALSE(anyOpen());
+        EXPECT_FALSE(anyStageOpen(scene));
         if (std::string_view(c.running) == "picture") {
             runUntil(passed + 0.25 + kFrameSlack);
             tap(centre(scene->palette));
@@ -276,7 +255,7 @@ TEST_F(DiningHall, TapsDuringASequenceAndOnThePaletteOnlySparkle) {
     }
 }
 
-TEST_F(DiningHall, LeavingMidSequenceStopsItOrLogsWhileTheNeighbourIsMissing) {
+TEST_F(DiningHall, LeavingMidSequenceStopsItAndOpensTheNeighbourOnce) {
     const struct {
         const char* what;
         const char* running;
@@ -291,20 +270,18 @@ TEST_F(DiningHall, LeavingMidSequenceStopsItOrLogsWhileTheNeighbourIsMissing) {
         ASSERT_GE(passed, 0);
         runUntil(std::max(passed + 0.1, 6.2 + kFrameSlack));
         const size_t before = heard().size();
+        const size_t scenesBefore = countEvents("\"ev\":\"scene\"");
         engine::WeakRef<Scene> old(scene);
-        tap((c.next ? scene->nextButton : scene->backButton)->getPosition());
-        if (!route::has(to)) {
-            EXPECT_TRUE(logged(std::string("GamePlaySceneDiningClean: next leads to ") + to + ", not built yet"));
-            EXPECT_EQ(heard().size(), before) << "no leaving sound";
-            ASSERT_TRUE(playTo(scene, "colouring")) << "the scene plays on";
-            pass(scene, *scene->findStage("colouring"));
-            runUntil(now() + 3.4 + kFrameSlack);
-            EXPECT_EQ(settings().getInt(key::totalCoins, 0), 30);
-            continue;
-        }
-        EXPECT_EQ(countEvents(std::string("\"ev\":\"scene\",\"name\":\"") + to + "\""), 1u);
+        const Vec2 button = (c.next ? scene->nextButton : scene->backButton)->getPosition();
+        tap(button);
+        tap(button);
+        EXPECT_EQ(countEvents("\"ev\":\"scene\""), scenesBefore + 1) << "one scene change for both presses";
+        EXPECT_EQ(entered(to), 1u);
+        EXPECT_NEAR(fadeLength(), 0.5, kFrameSlack);
         runUntil(now() + 6);
         EXPECT_TRUE(old.expired());
+        ASSERT_FALSE(heardAfter(before).empty());
+        EXPECT_EQ(heardAfter(before).front().path, "sounds/selection.mp3");
         for (const Heard& h : heardAfter(before))
             EXPECT_FALSE(h.path.starts_with("sounds/dining-cleaning/") || h.path == "sounds/completion.mp3")
                 << h.path << " at " << h.t;
@@ -330,6 +307,6 @@ TEST_F(WashRoomAndDiningRoute, LeadsThroughTheWashroomAndTheHubOpensBoth) {
         hub->eventHandler(hub->nextButton);
         runUntil(now() + 1);
         const char* expected = room == 3 ? route::kWashRoom : route::kDiningHall;
-        EXPECT_EQ(countEvents(std::string("\"ev\":\"scene\",\"name\":\"") + expected + "\""), 1u);
+        EXPECT_EQ(entered(expected), 1u);
     }
 }

@@ -205,15 +205,13 @@ struct LeaveCase {
 } // namespace
 
 TEST_F(Decoration, TheFirstOfTheFourLeavingButtonsIsTheOnlyOne) {
-    // The pool is not in this test's scene list until it lands; back is tested where it leads somewhere.
-    const bool poolBuilt = route::has(route::kSwimmingPool);
-    std::vector<LeaveCase> cases = {
+    const LeaveCase cases[] = {
         {"home twice", kHome, kHome, route::kMainMenu, 0.25, 0.5, 2},
         {"home then camera", kHome, kCamera, route::kMainMenu, 0.25, 0.5, 2},
         {"refresh then home", kRefresh, kHome, route::kHub, 0.25, 0.8, 1},
         {"camera then refresh", kCamera, kRefresh, route::kPhoto, 0.034, 0.8, 0},
+        {"back then refresh", kBack, kRefresh, route::kSwimmingPool, 0.25, 0.8, 1},
     };
-    if (poolBuilt) cases.push_back({"back then refresh", kBack, kRefresh, route::kSwimmingPool, 0.25, 0.8, 1});
     for (const LeaveCase& c : cases) {
         SCOPED_TRACE(c.what);
         TearDown();
@@ -229,7 +227,7 @@ TEST_F(Decoration, TheFirstOfTheFourLeavingButtonsIsTheOnlyOne) {
         press(c.second);
         runUntil(pressed + c.wait + c.fade + 1);
         EXPECT_EQ(countEvents("\"ev\":\"scene\""), scenesBefore + 1);
-        EXPECT_EQ(countEvents(std::string("\"ev\":\"scene\",\"name\":\"") + c.arrives + "\""), 1u);
+        EXPECT_EQ(entered(c.arrives), 1u);
         EXPECT_TRUE(old.expired());
         // The new scene still hears touches and keys.
         EXPECT_GT(engine::Director::instance().getEventDispatcher().listenerCount(), 0u);
@@ -241,20 +239,6 @@ TEST_F(Decoration, TheFirstOfTheFourLeavingButtonsIsTheOnlyOne) {
         }
         EXPECT_EQ(selections, c.selections);
     }
-}
-
-TEST_F(Decoration, BackTowardAPoolNotBuiltYetLeavesEverythingWorking) {
-    if (route::has(route::kSwimmingPool)) GTEST_SKIP() << "the pool is built";
-    menuLive();
-    const size_t before = heard().size();
-    press(kBack);
-    frames(30);
-    EXPECT_EQ(heard().size(), before);
-    EXPECT_FALSE(engine::Director::instance().isInTransition());
-    EXPECT_TRUE(scene->previousButton->isEnabled());
-    press(kRefresh);
-    runUntil(now() + 0.3);
-    EXPECT_EQ(countEvents("\"ev\":\"scene\",\"name\":\"GamePlaySceneSelect\""), 1u);
 }
 
 TEST_F(Decoration, HomeSwitchesAfterAQuarterSecondWithAHalfSecondFade) {

@@ -140,11 +140,6 @@ TEST_F(Frame, ReplacingASlotRemovesTheOldSpriteAndKeepsTheNewOne) {
 
 TEST_F(Frame, RunsTheStageListWithJoinsHeldToolsAndThePopupAfterTheLast) {
     auto* bench = enter<Bench>(&Bench::createScene);
-    auto drag = [](Vec2 from, Vec2 to, int moves) {
-        touch(&engine::EventDispatcher::touchBegan, from);
-        for (int k = 1; k <= moves; ++k) touch(&engine::EventDispatcher::touchMoved, from + (to - from) * (float(k) / moves));
-        touch(&engine::EventDispatcher::touchEnded, to);
-    };
     frames(1);
     EXPECT_EQ(heard().front().path, kBench.startVoice);
     EXPECT_TRUE(bench->isOpen("tapA"));
@@ -171,12 +166,7 @@ TEST_F(Frame, RunsTheStageListWithJoinsHeldToolsAndThePopupAfterTheLast) {
     ASSERT_TRUE(bench->isOpen("rub"));
 
     // Rubbing keeps what it reached across lifts; clean opens nothing more but the popup.
-    auto scrub = [&](int moves) {   // picks the tool up at home, then rubs on the spot
-        const Vec2 on = bench->patch->getPosition();
-        touch(&engine::EventDispatcher::touchBegan, Bench::kToolHome);
-        for (int k = 0; k < moves; ++k) touch(&engine::EventDispatcher::touchMoved, on + Vec2(float(k % 2) * 4, 0));
-        touch(&engine::EventDispatcher::touchEnded, on);
-    };
+    auto scrub = [&](int moves) { rubWith(Bench::kToolHome, bench->patch->getPosition(), moves); };
     drag(Bench::kToolHome, {600, 600}, 50);   // nowhere near: nothing rubbed
     EXPECT_EQ(bench->patch->getOpacity(), 255);
     scrub(100);

@@ -2,37 +2,17 @@
 // directory: it plays from the empty pool to the popup, each stage's sounds
 // fall at their virtual times, the popup pays and the four pictures come out.
 #include "driver_script.h"
-#include <gtest/gtest.h>
-#include <jansson.h>
 #include <cmath>
 
 #ifdef HOTEL_DRIVER
-namespace {
-struct Effect {
-    double t;
-    std::string path;
-};
-} // namespace
-
 TEST(PoolScript, PlaysFromTheEmptyPoolToThePopupWithEachStagesSoundsOnTime) {
-    const DriverRun run = runDriverScript("GamePlaySceneSwimmingPool", "pool.script");
-    ASSERT_FALSE(run.dir.empty());
-    EXPECT_EQ(run.status, 0) << "a script line was not understood";
+    DriverScript run;
+    run.play("GamePlaySceneSwimmingPool", "pool.script");
     for (const char* png : {"pool-empty.png", "pool-wall.png", "pool-sunshade.png", "pool-complete.png"})
-        EXPECT_GT(std::filesystem::file_size(run.dir / "docs" / png), 1000u) << png;
-
-    std::vector<Effect> effects;
-    bool paid = false, failedCapture = false;
-    for (const std::string& line : run.trace) {
-        paid |= line.find(R"("key":"totalCoins","type":"int","value":30)") != std::string::npos;
-        failedCapture |= line.find(R"("ok":false)") != std::string::npos;
-        if (line.find("\"ev\":\"effect\"") == std::string::npos) continue;
-        json_t* root = json_loads(line.c_str(), 0, nullptr);
-        effects.push_back({json_number_value(json_object_get(root, "t")), json_string_value(json_object_get(root, "path"))});
-        json_decref(root);
-    }
-    EXPECT_TRUE(paid) << "10 coins on the 20 at the start";
-    EXPECT_FALSE(failedCapture);
+        EXPECT_GT(run.picture(png), 1000u) << png;
+    EXPECT_TRUE(run.traced(R"("key":"totalCoins","type":"int","value":30)")) << "10 coins on the 20 at the start";
+    EXPECT_FALSE(run.traced(R"("ok":false)"));
+    const std::vector<TraceEvent> effects = run.effects();
 
     // The script's times (a tap lasts one frame, a drag of N moves N + 1)
     // plus each stage's own offsets.
@@ -72,12 +52,11 @@ TEST(PoolScript, PlaysFromTheEmptyPoolToThePopupWithEachStagesSoundsOnTime) {
     };
     for (const auto& c : cues) {
         bool found = false;
-        for (const Effect& e : effects) found |= e.path == c.path && std::abs(e.t - c.t) < 1.5 / 60;
+        for (const TraceEvent& e : effects) found |= e.what == c.path && std::abs(e.t - c.t) < 1.5 / 60;
         EXPECT_TRUE(found) << c.path << " at " << c.t;
     }
     bool wiped = false;   // during the 700-move drag, which ends at 25.5
-    for (const Effect& e : effects) wiped |= e.path == "sounds/completion.mp3" && e.t > 13.9 && e.t < 25.5;
+    for (const TraceEvent& e : effects) wiped |= e.what == "sounds/completion.mp3" && e.t > 13.9 && e.t < 25.5;
     EXPECT_TRUE(wiped) << "the spilled water is gone before the sponge is let go";
-    std::filesystem::remove_all(run.dir);
 }
 #endif

@@ -34,11 +34,6 @@ const char* const kBallMoves = "sounds/pool-cleaning/ball-movement.mp3";
 
 enum class Gesture { Tap, DragToWall, Scrub };
 
-struct Cue {
-    double after;   // seconds after the gesture
-    const char* path;
-};
-
 struct Step {
     const char* stage;
     Gesture gesture;
@@ -102,12 +97,6 @@ const std::vector<Step>& steps() {
 // (the close-up buttons grow in for 0.25 s).
 constexpr double kLook = 0.5;
 
-bool anyStageOpen(const Scene* s) {
-    for (const ::Stage& st : s->stageList())
-        if (s->isOpen(st.name)) return true;
-    return false;
-}
-
 std::vector<double> timesOfEvent(const std::string& needle) {
     std::vector<double> out;
     for (const auto& line : engine::Trace::instance().lines()) {
@@ -141,18 +130,8 @@ protected:
     static void press(Vec2 p) { touch(&engine::EventDispatcher::touchBegan, p); }
     static void moveTo(Vec2 p) { touch(&engine::EventDispatcher::touchMoved, p); }
     static void lift(Vec2 p) { touch(&engine::EventDispatcher::touchEnded, p); }
-    // Moves within one frame count as well as moves a frame apart.
-    static void drag(Vec2 from, Vec2 to, int moves) {
-        press(from);
-        for (int k = 1; k <= moves; ++k) moveTo(from + (to - from) * (float(k) / float(moves)));
-        lift(to);
-    }
-    // Picks the sponge up and rubs on the spilled water, `moves` times.
-    static void scrub(int moves) {
-        press(kSlot[1]);
-        for (int k = 0; k < moves; ++k) moveTo(kSpilledWater + Vec2(float(k % 2) * 4, 0));
-        lift(kSpilledWater);
-    }
+    // Picks the sponge up and rubs on the spilled water, `moves` times (moves within one frame count as well).
+    static void scrub(int moves) { rubWith(kSlot[1], kSpilledWater, moves); }
 
     static void perform(const Step& st) {
         switch (st.gesture) {
@@ -193,35 +172,17 @@ TEST_F(Pool, PlaysThroughEveryStageWithItsVoicesAndTimes) {
         const size_t before = heard().size();
         perform(st);
         expectOnlySparkle(st.stray);
-        if (st.opens) {
-            EXPECT_NEAR(firstTime([&] { return scene->isOpen(st.opens); }, at + st.lasts + 1), at + st.lasts, kFrameSlack);
-        } else {
-            runUntil(at + st.lasts + kFrameSlack);
-        }
-        const auto got = heardAfter(before);
-        ASSERT_EQ(got.size(), st.cues.size());
-        for (size_t k = 0; k < got.size(); ++k) {
-            EXPECT_EQ(got[k].path, st.cues[k].path);
-            EXPECT_NEAR(got[k].t, at + st.cues[k].after, kFrameSlack) << got[k].path;
-        }
+        expectStep(scene, st.opens, at, st.lasts, before, st.cues);
     }
     EXPECT_FALSE(anyStageOpen(scene));
     EXPECT_EQ(settings().getInt(key::totalCoins, 0), 30);
 }
 
 TEST_F(Pool, StageListIsThePlayOrderWithItsDurations) {
-    const struct {
-        const char* name;
-        float lasts;   // pass to the next stage
-    } expected[] = {{"fill", 7},          {"sponge", 0},         {"wallTool", 0.25f},     {"cementBox", 5},
-                    {"bucket", 5},        {"trowelMix", 2.25f},  {"trowelSpread", 4.75f}, {"sunshade", 0},
-                    {"sunshadeHammer", 3.55f}, {"chair", 0},     {"glue", 4.5f},          {"chairHammer", 3.8f},
-                    {"ball1", 1.5f},      {"ball2", 1.5f},       {"ball3", 2}};
-    ASSERT_EQ(scene->stageList().size(), std::size(expected));
-    for (size_t i = 0; i < std::size(expected); ++i) {
-        EXPECT_STREQ(scene->stageList()[i].name, expected[i].name);
-        EXPECT_NEAR(scene->stepsDuration(expected[i].name), expected[i].lasts, 1e-4) << expected[i].name;
-    }
+    expectStageList(scene, {{"fill", 7}, {"sponge", 0}, {"wallTool", 0.25f}, {"cementBox", 5}, {"bucket", 5},
+                            {"trowelMix", 2.25f}, {"trowelSpread", 4.75f}, {"sunshade", 0}, {"sunshadeHammer", 3.55f},
+                            {"chair", 0}, {"glue", 4.5f}, {"chairHammer", 3.8f}, {"ball1", 1.5f}, {"ball2", 1.5f},
+                            {"ball3", 2}});
 }
 
 namespace {
@@ -398,13 +359,23 @@ TEST_F(Pool, ThreeThrowsLeaveThreeStillBallsAndOnlyTheLastSpinsAgain) {
     EXPECT_EQ(settings().getInt(key::totalCoins, 0), 30);
 }
 
-TEST_F(Pool, DiningHallLeadsHereAndNextLogsUntilTheDecorationExists) {
+TEST_F(Pool, DiningHallLeadsHereAndNextOpensTheDecorationOnceWithItsFade) {
     EXPECT_STREQ(route::next(route::kDiningHall), route::kSwimmingPool);
     runUntil(6.2 + kFrameSlack);   // the loading overlay lets go of the menu
+    tap(kSlot[0]);                 // the water runs in when the pool is left
+    runUntil(now() + 1);
+    engine::WeakRef<Scene> old(scene);
+    const size_t before = heard().size();
+    const size_t scenesBefore = countEvents("\"ev\":\"scene\"");
     tap(scene->nextButton->getPosition());
-    if (!route::has(route::kDecoration)) {
-        EXPECT_TRUE(logged("GamePlaySceneSwimmingPool: next leads to GamePlaySceneDress, not built yet"));
-        tap(kSlot[0]);
-        EXPECT_FALSE(scene->isOpen("fill")) << "still playable";
-    }
+    tap(scene->nextButton->getPosition());
+    EXPECT_EQ(countEvents("\"ev\":\"scene\""), scenesBefore + 1) << "one scene change for both presses";
+    EXPECT_EQ(entered(route::kDecoration), 1u);
+    EXPECT_NEAR(fadeLength(), 0.5, kFrameSlack);
+    runUntil(now() + 8);
+    EXPECT_TRUE(old.expired());
+    ASSERT_FALSE(heardAfter(before).empty());
+    EXPECT_EQ(heardAfter(before).front().path, kSelection);
+    for (const Heard& h : heardAfter(before))
+        EXPECT_FALSE(h.path.starts_with("sounds/pool-cleaning/") || h.path == kDone) << h.path << " at " << h.t;
 }

@@ -13,11 +13,6 @@ using engine::Vec2;
 using Scene = GamePlayScenePassport;
 
 namespace {
-struct Cue {
-    double after;   // seconds after the tap
-    const char* path;
-};
-
 struct Step {
     const char* what;
     Vec2 target;
@@ -65,12 +60,6 @@ const std::vector<Step>& stages() {
          kKey},
     };
     return s;
-}
-
-bool anyStageOpen(const Scene* s) {
-    for (const ::Stage& st : s->stageList())
-        if (s->isOpen(st.name)) return true;
-    return false;
 }
 } // namespace
 
@@ -123,17 +112,7 @@ TEST_F(Reception, PlaysThroughEveryStageWithItsVoicesAndTimes) {
         const size_t before = heard().size();
         tap(st.target);
         expectOnlySparkle(st.stray, "tap on a target whose stage is closed");
-        if (st.opens) {
-            EXPECT_NEAR(firstTime([&] { return scene->isOpen(st.opens); }, tapped + st.lasts + 1), tapped + st.lasts, kFrameSlack);
-        } else {
-            runUntil(tapped + st.lasts + kFrameSlack);
-        }
-        const auto got = heardAfter(before);
-        ASSERT_EQ(got.size(), st.cues.size());
-        for (size_t k = 0; k < got.size(); ++k) {
-            EXPECT_EQ(got[k].path, st.cues[k].path);
-            EXPECT_NEAR(got[k].t, tapped + st.cues[k].after, kFrameSlack) << got[k].path;
-        }
+        expectStep(scene, st.opens, tapped, st.lasts, before, st.cues);
     }
 
     EXPECT_FALSE(anyStageOpen(scene));
@@ -153,16 +132,8 @@ TEST_F(Reception, PlaysThroughEveryStageWithItsVoicesAndTimes) {
 }
 
 TEST_F(Reception, StageListIsThePlayOrderWithItsDurations) {
-    const struct {
-        const char* name;
-        float lasts;   // tap to the next stage
-    } expected[] = {{"boyPassport", 0.25f}, {"firstStamp", 5.2f}, {"girlPassport", 0.25f}, {"secondStamp", 5.2f},
-                    {"bag1", 4},            {"bag2", 4},          {"bag3", 4},             {"key", 6}};
-    ASSERT_EQ(scene->stageList().size(), std::size(expected));
-    for (size_t i = 0; i < std::size(expected); ++i) {
-        EXPECT_STREQ(scene->stageList()[i].name, expected[i].name);
-        EXPECT_NEAR(scene->stepsDuration(expected[i].name), expected[i].lasts, 1e-4) << expected[i].name;
-    }
+    expectStageList(scene, {{"boyPassport", 0.25f}, {"firstStamp", 5.2f}, {"girlPassport", 0.25f}, {"secondStamp", 5.2f},
+                            {"bag1", 4}, {"bag2", 4}, {"bag3", 4}, {"key", 6}});
 }
 
 TEST_F(Reception, TargetsDoNothingButSparkleBeforeTheirStageOpens) {

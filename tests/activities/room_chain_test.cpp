@@ -1,17 +1,16 @@
-// The rooms in the chain: reception → room outside → room inside by next,
-// back the other way, and the hub's rooms 1 and 2.
+// The rooms in the chain: reception → room outside → room inside → washroom
+// by next, back the other way, and the hub's rooms 1 and 2.
 #include "activity_fixture.h"
 #include "engine/menu.h"
 #include "game/activities/GamePlaySceneRoomInClean.h"
 #include "game/activities/GamePlaySceneRoomOutClean.h"
 #include "game/activities/GamePlayScenePassport.h"
+#include "game/activities/GamePlaySceneWashRoom.h"
 #include "game/frontend/GamePlaySceneSelect.h"
+#include "game/shell/Route.h"
 
 namespace {
 constexpr double kOverlay = 6.2;   // the loading overlay holds the menu
-const char* const kWashRoom = "GamePlaySceneWashRoom";
-
-std::string entered(const char* scene) { return std::string("\"ev\":\"scene\",\"name\":\"") + scene + "\""; }
 } // namespace
 
 class RoomChain : public ActivityTest {
@@ -43,24 +42,20 @@ TEST_F(RoomChain, NextLeadsThroughBothRoomsAndBackReturns) {
     press(outside->backButton);
     ASSERT_NE(running<GamePlayScenePassport>(), nullptr);
     EXPECT_EQ(countEvents("\"ev\":\"scene\""), 5u) << "one scene per press";
-    EXPECT_EQ(countEvents(entered("GamePlaySceneRoomOutClean")), 2u);
+    EXPECT_EQ(entered(route::kRoomOutside), 2u);
 }
 
-TEST_F(RoomChain, NextFromTheRoomInsideLeadsToTheWashroomOrSaysItIsNotBuilt) {
+TEST_F(RoomChain, NextFromTheRoomInsideOpensTheWashroomOnceWithItsFade) {
     auto* inside = enter<GamePlaySceneRoomInClean>(&GamePlaySceneRoomInClean::createScene);
-    press(inside->nextButton);
-    if (countEvents(entered(kWashRoom)) == 1) return;
-    EXPECT_EQ(countEvents("\"ev\":\"scene\""), 1u);
-    EXPECT_EQ(countEvents("GamePlaySceneRoomInClean: next leads to GamePlaySceneWashRoom, not built yet"), 1u);
-    // No soft lock: the room plays on and its back button still leads back.
-    ASSERT_EQ(running<GamePlaySceneRoomInClean>(), inside);
-    EXPECT_TRUE(inside->nextButton->isEnabled());
-    touch(&engine::EventDispatcher::touchBegan, {274.5f, 41.5f});
-    touch(&engine::EventDispatcher::touchMoved, {162, 47.5f});
-    touch(&engine::EventDispatcher::touchEnded, {162, 47.5f});
-    EXPECT_TRUE(inside->isDone("pile2"));
-    press(inside->backButton);
-    EXPECT_NE(running<GamePlaySceneRoomOutClean>(), nullptr);
+    engine::WeakRef<GamePlaySceneRoomInClean> old(inside);
+    runUntil(kOverlay + kFrameSlack);
+    tap(inside->nextButton->getPosition());
+    tap(inside->nextButton->getPosition());
+    EXPECT_EQ(countEvents("\"ev\":\"scene\""), 2u) << "one scene change for both presses";
+    EXPECT_EQ(entered(route::kWashRoom), 1u);
+    EXPECT_NEAR(fadeLength(), 0.5, kFrameSlack);
+    EXPECT_TRUE(old.expired());
+    EXPECT_NE(running<GamePlaySceneWashRoom>(), nullptr);
 }
 
 TEST_F(RoomChain, HubRoomsOneAndTwoOpenTheRooms) {
@@ -76,7 +71,7 @@ TEST_F(RoomChain, HubRoomsOneAndTwoOpenTheRooms) {
         hub->eventHandler(hub->roomButtons[static_cast<size_t>(c.room)]);
         hub->eventHandler(hub->nextButton);
         runUntil(now() + 1);
-        EXPECT_EQ(countEvents(entered(c.scene)), 1u);
+        EXPECT_EQ(entered(c.scene), 1u);
         EXPECT_EQ(countEvents("\"ev\":\"scene\""), 2u) << "the hub, then the room";
     }
 }

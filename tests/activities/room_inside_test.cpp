@@ -7,6 +7,7 @@
 #include "engine/sprite.h"
 #include "game/activities/GamePlaySceneRoomInClean.h"
 #include "game/shell/Keys.h"
+#include "game/shell/Route.h"
 
 using engine::Vec2;
 using Scene = GamePlaySceneRoomInClean;
@@ -19,11 +20,6 @@ const Vec2 kEmptyFloor{800, 300};
 const char* const kSelection = "sounds/selection.mp3";
 const char* const kCompletion = "sounds/completion.mp3";
 const char* const kCleaner = "sounds/room-cleaning/cleaner-sound.mp3";
-
-struct Cue {
-    double after;   // seconds after the tap
-    const char* path;
-};
 } // namespace
 
 class RoomInside : public ActivityTest {
@@ -36,25 +32,11 @@ protected:
         scene = enter<Scene>(&Scene::createScene);
     }
 
-    static void drag(Vec2 from, Vec2 to, int moves) {
-        touch(&engine::EventDispatcher::touchBegan, from);
-        for (int k = 1; k <= moves; ++k) touch(&engine::EventDispatcher::touchMoved, from + (to - from) * (float(k) / moves));
-        touch(&engine::EventDispatcher::touchEnded, to);
-    }
-    // A drag begun at `from` whose moves all stay around `at`.
-    static void scrub(Vec2 from, Vec2 at, int moves) {
-        touch(&engine::EventDispatcher::touchBegan, from);
-        for (int k = 0; k < moves; ++k) touch(&engine::EventDispatcher::touchMoved, at + Vec2(float(k % 2) * 2, 0));
-        touch(&engine::EventDispatcher::touchEnded, at);
-    }
-    static size_t count(const std::vector<Heard>& h, const char* path) {
-        return static_cast<size_t>(std::count_if(h.begin(), h.end(), [&](const Heard& x) { return x.path == path; }));
-    }
 
     void binAll() {
         for (Vec2 p : kPiles) drag(p, kDustbin, 20);
     }
-    void cleanFloor() { scrub(kMachine, kOverStains, 226); }
+    void cleanFloor() { rubWith(kMachine, kOverStains, 226); }
     void openPillow() {
         tap(kPillow);
         runUntil(now() + 0.25 + kFrameSlack);
@@ -62,16 +44,8 @@ protected:
 };
 
 TEST_F(RoomInside, StageListIsThePlayOrderWithItsDurations) {
-    const struct {
-        const char* name;
-        float lasts;   // tap to the next stage
-    } expected[] = {{"pile0", 0}, {"pile1", 0},  {"pile2", 0},     {"pile3", 0},
-                    {"floor", 0}, {"pillow", 0}, {"needle", 5.25f}, {"bedSheet", 2}};
-    ASSERT_EQ(scene->stageList().size(), std::size(expected));
-    for (size_t i = 0; i < std::size(expected); ++i) {
-        EXPECT_STREQ(scene->stageList()[i].name, expected[i].name);
-        EXPECT_NEAR(scene->stepsDuration(expected[i].name), expected[i].lasts, 1e-4) << expected[i].name;
-    }
+    expectStageList(scene, {{"pile0", 0}, {"pile1", 0}, {"pile2", 0}, {"pile3", 0}, {"floor", 0}, {"pillow", 0},
+                            {"needle", 5.25f}, {"bedSheet", 2}});
 }
 
 TEST_F(RoomInside, PilesGoIntoTheDustbinInAnyOrderAndTheMachineOpensOnceAfterTheFourth) {
@@ -185,11 +159,11 @@ TEST_F(RoomInside, TheMachineScrubsAllThreeStainsAndParksBehindTheCloseUp) {
 
     // Still held: a drag begun on the floor moves it; the stains go on from where they were.
     before = heard().size();
-    scrub(kOverStains, kOverStains, 125);
+    rubWith(kOverStains, kOverStains, 125);
     EXPECT_TRUE(scene->isOpen("floor"));
     EXPECT_EQ(scene->floorStains[2]->getOpacity(), 30);
     EXPECT_EQ(count(heardAfter(before), kCleaner), 2u) << "the count starts again at the lift";
-    scrub(kOverStains, kOverStains, 1);
+    rubWith(kOverStains, kOverStains, 1);
     EXPECT_TRUE(scene->isDone("floor"));
     for (engine::Sprite* s : scene->floorStains) EXPECT_EQ(s->getOpacity(), 0);
     EXPECT_EQ(heard().back().path, kCompletion);
@@ -231,17 +205,7 @@ TEST_F(RoomInside, PillowNeedleAndSheetPlayTheirSequencesOnTime) {
         const size_t before = heard().size();
         tap(st.target);
         tap(st.target);   // a second tap while it runs
-        if (st.opens)
-            EXPECT_NEAR(firstTime([&] { return scene->isOpen(st.opens); }, tapped + st.lasts + 1), tapped + st.lasts,
-                        kFrameSlack);
-        else
-            runUntil(tapped + st.lasts + kFrameSlack);
-        const auto got = heardAfter(before);
-        ASSERT_EQ(got.size(), st.cues.size());
-        for (size_t k = 0; k < got.size(); ++k) {
-            EXPECT_EQ(got[k].path, st.cues[k].path);
-            EXPECT_NEAR(got[k].t, tapped + st.cues[k].after, kFrameSlack) << got[k].path;
-        }
+        expectStep(scene, st.opens, tapped, st.lasts, before, st.cues);
     }
     EXPECT_EQ(countEvents(R"("path":"sounds/room-cleaning/needle-with-thread.mp3","loop":true)"), 1u);
     EXPECT_NE(scene->tornPillow->getTexture()->path().find("roomInsideClean/pillow.png"), std::string::npos);
@@ -335,19 +299,9 @@ TEST_F(RoomInside, LeavingDuringTheSewingStopsItsLoop) {
         engine::MenuItem* button = c.next ? scene->nextButton : scene->backButton;
         tap(button->getPosition());
         tap(button->getPosition());
-        const bool washRoom = countEvents(R"("ev":"scene","name":"GamePlaySceneWashRoom")") == 1;
-        if (c.next && !washRoom) {
-            // Nothing to go to yet: said once per press, and the sewing goes on.
-            EXPECT_EQ(countEvents("\"ev\":\"scene\""), scenesBefore);
-            EXPECT_EQ(countEvents("GamePlaySceneWashRoom, not built yet"), 2u);
-            EXPECT_TRUE(scene->nextButton->isEnabled());
-            EXPECT_TRUE(firstTime([&] { return scene->isOpen("bedSheet"); }, left + 4) > 0);
-            continue;
-        }
-        EXPECT_EQ(countEvents("\"ev\":\"scene\""), scenesBefore + 1);
-        if (!c.next) {
-            EXPECT_EQ(countEvents(R"("ev":"scene","name":"GamePlaySceneRoomOutClean")"), 1u);
-        }
+        EXPECT_EQ(countEvents("\"ev\":\"scene\""), scenesBefore + 1) << "one scene change for both presses";
+        EXPECT_EQ(entered(c.next ? route::kWashRoom : route::kRoomOutside), 1u);
+        EXPECT_NEAR(fadeLength(), 0.5, kFrameSlack);
         runUntil(left + 0.5 + kFrameSlack);
         EXPECT_TRUE(old.expired());
         runUntil(left + 8);

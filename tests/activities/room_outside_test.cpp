@@ -21,11 +21,6 @@ const char* const kSpiderVoice = "sounds/outside-cleaning/speaking/spiders-clean
 const char* const kSpiderSound = "sounds/outside-cleaning/spider-clean.mp3";
 const char* const kDoorVoice = "sounds/outside-cleaning/speaking/door-colour.mp3";
 const char* const kCompletion = "sounds/completion.mp3";
-
-struct Cue {
-    double after;   // seconds after the tap
-    const char* path;
-};
 } // namespace
 
 class RoomOutside : public ActivityTest {
@@ -38,15 +33,6 @@ protected:
         scene = enter<Scene>(&Scene::createScene);
     }
 
-    // Picks the tool up at `pick`, then `moves` move events around `at`, then lifts there.
-    static void rubWith(Vec2 pick, Vec2 at, int moves) {
-        touch(&engine::EventDispatcher::touchBegan, pick);
-        for (int k = 0; k < moves; ++k) touch(&engine::EventDispatcher::touchMoved, at + Vec2(float(k % 2) * 2, 0));
-        touch(&engine::EventDispatcher::touchEnded, at);
-    }
-    static size_t count(const std::vector<Heard>& h, const char* path) {
-        return static_cast<size_t>(std::count_if(h.begin(), h.end(), [&](const Heard& x) { return x.path == path; }));
-    }
 
     void cleanSpiders() { rubWith(kSweeper, kOverSpiders, 226); }
     void paintDoor() { rubWith(kBrush, kOverPatches, 226); }
@@ -61,15 +47,7 @@ protected:
 };
 
 TEST_F(RoomOutside, StageListIsThePlayOrderWithItsDurations) {
-    const struct {
-        const char* name;
-        float lasts;   // tap to the next stage
-    } expected[] = {{"spiders", 0}, {"door", 0}, {"tree", 4}, {"keyButton", 0.5f}, {"lock", 5.75f}};
-    ASSERT_EQ(scene->stageList().size(), std::size(expected));
-    for (size_t i = 0; i < std::size(expected); ++i) {
-        EXPECT_STREQ(scene->stageList()[i].name, expected[i].name);
-        EXPECT_NEAR(scene->stepsDuration(expected[i].name), expected[i].lasts, 1e-4) << expected[i].name;
-    }
+    expectStageList(scene, {{"spiders", 0}, {"door", 0}, {"tree", 4}, {"keyButton", 0.5f}, {"lock", 5.75f}});
 }
 
 TEST_F(RoomOutside, SweeperAndBrushRubBothTargetsCleanIn226Moves) {
@@ -161,17 +139,7 @@ TEST_F(RoomOutside, TappedStagesPlayTheirSequencesOnTime) {
         const size_t before = heard().size();
         tap(st.target);
         tap(st.target);   // a second tap while it runs
-        if (st.opens)
-            EXPECT_NEAR(firstTime([&] { return scene->isOpen(st.opens); }, tapped + st.lasts + 1), tapped + st.lasts,
-                        kFrameSlack);
-        else
-            runUntil(tapped + st.lasts + kFrameSlack);
-        const auto got = heardAfter(before);
-        ASSERT_EQ(got.size(), st.cues.size());
-        for (size_t k = 0; k < got.size(); ++k) {
-            EXPECT_EQ(got[k].path, st.cues[k].path);
-            EXPECT_NEAR(got[k].t, tapped + st.cues[k].after, kFrameSlack) << got[k].path;
-        }
+        expectStep(scene, st.opens, tapped, st.lasts, before, st.cues);
     }
     EXPECT_EQ(countEvents(R"("path":"sounds/outside-cleaning/watering-plants.mp3","loop":true)"), 1u);
     EXPECT_FLOAT_EQ(scene->tree->getScale(), 1.0f);

@@ -2,25 +2,13 @@
 // directory: each plays its room to the level-complete popup, takes its
 // pictures, and every stage is heard at its time after the touch that opened
 // it, read back from the trace.
-#include <gtest/gtest.h>
-#include <jansson.h>
+#include "driver_script.h"
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
-#include <string>
-#include <sys/wait.h>
-#include <vector>
 
 #ifdef HOTEL_DRIVER
 namespace {
 namespace fs = std::filesystem;
-
-struct Effect {
-    double t;
-    std::string path;
-};
 
 // When each touch of a script begins: waits run whole frames, a tap lasts one
 // frame, a drag of N moves N + 1.
@@ -125,42 +113,23 @@ bool isMoveSound(const std::string& p) {
 TEST(RoomScripts, PlayToTheLevelCompletePopupWithEveryStageOnTime) {
     for (const RoomScript& room : rooms()) {
         SCOPED_TRACE(room.script);
-        char tmpl[] = "/tmp/hotel-room-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        const fs::path dir = tmpl;
-        fs::create_directory(dir / "docs");
-        const fs::path script = fs::path(HOTEL_SOURCE_DIR) / "tests/activities/scripts" / room.script;
-        const std::string cmd = "cd " + dir.string() + " && " + HOTEL_DRIVER + " --start " + room.scene + " --script " +
-                                script.string() + " --trace trace.jsonl 2>/dev/null";
-        const int rc = std::system(cmd.c_str());
-        ASSERT_TRUE(WIFEXITED(rc));
-        EXPECT_EQ(WEXITSTATUS(rc), 0) << "a script line was not understood";
-        for (const char* png : room.pictures) EXPECT_GT(fs::file_size(dir / "docs" / png), 1000u) << png;
+        DriverScript run;
+        run.play(room.scene, room.script);
+        for (const char* png : room.pictures) EXPECT_GT(run.picture(png), 1000u) << png;
 
-        std::vector<Effect> heard;
+        std::vector<TraceEvent> heard;
         std::vector<double> coinsAt;
-        std::ifstream in(dir / "trace.jsonl");
-        bool failedCapture = false;
-        for (std::string line; std::getline(in, line);) {
-            json_t* root = json_loads(line.c_str(), 0, nullptr);
-            ASSERT_NE(root, nullptr) << line;
-            const std::string ev = json_string_value(json_object_get(root, "ev"));
-            const double t = json_number_value(json_object_get(root, "t"));
-            if (ev == "effect") {
-                const std::string path = json_string_value(json_object_get(root, "path"));
-                if (path.find("expressions-sound") == std::string::npos && !isMoveSound(path)) heard.push_back({t, path});
-            }
-            if (ev == "setting" && std::string(json_string_value(json_object_get(root, "key"))) == "totalCoins" &&
-                json_integer_value(json_object_get(root, "value")) == 30)
-                coinsAt.push_back(t);
-            failedCapture |= ev == "capture" && !json_is_true(json_object_get(root, "ok"));
-            json_decref(root);
+        for (const TraceEvent& e : run.events()) {
+            if (e.ev == "effect" && e.what.find("expressions-sound") == std::string::npos && !isMoveSound(e.what))
+                heard.push_back(e);
+            if (e.ev == "setting" && e.what == "totalCoins" && e.value == 30) coinsAt.push_back(e.t);
+            EXPECT_FALSE(e.ev == "capture" && !e.ok) << e.what;
         }
-        fs::remove_all(dir);
-        EXPECT_FALSE(failedCapture);
 
+        const fs::path script = fs::path(HOTEL_SOURCE_DIR) / "tests/activities/scripts" / room.script;
         const std::vector<double> touches = touchTimes(script);
-        ASSERT_EQ(heard.front().path, std::string("sounds/") + (room.scene == std::string("GamePlaySceneRoomOutClean")
+        ASSERT_FALSE(heard.empty());
+        ASSERT_EQ(heard.front().what, std::string("sounds/") + (room.scene == std::string("GamePlaySceneRoomOutClean")
                                                                    ? "outside-cleaning"
                                                                    : "room-cleaning") + "/speaking/start.mp3");
         EXPECT_EQ(heard.front().t, 0);
@@ -169,7 +138,7 @@ TEST(RoomScripts, PlayToTheLevelCompletePopupWithEveryStageOnTime) {
         for (size_t k = 0; k < heard.size(); ++k) {
             const Cue& c = room.cues[k];
             SCOPED_TRACE(c.path);
-            EXPECT_EQ(heard[k].path, c.path);
+            EXPECT_EQ(heard[k].what, c.path);
             const double from = touches.at(static_cast<size_t>(c.touch));
             if (c.after == kAny) {
                 const double until = static_cast<size_t>(c.touch) + 1 < touches.size() ? touches[c.touch + 1] : 1e9;

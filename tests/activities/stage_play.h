@@ -20,8 +20,8 @@ protected:
         const engine::Rect b = n->getBoundingBox();
         return {b.origin.x + b.size.width / 2, b.origin.y + b.size.height / 2};
     }
-    // Down, `moves` moves one frame apart on the straight line, up at the end.
-    void drag(engine::Vec2 from, engine::Vec2 to, int moves) {
+    // A drag as a finger makes it: down, `moves` moves one frame apart on the straight line, up at the end.
+    void dragOverFrames(engine::Vec2 from, engine::Vec2 to, int moves) {
         touch(kDown, from);
         for (int k = 1; k <= moves; ++k) {
             frames(1);

@@ -2,21 +2,12 @@
 // driver in a scratch directory: each plays from its start to the popup and
 // its 10 coins, every stage's voice and sounds land at their virtual times,
 // and the pictures for docs/ come out.
-#include <gtest/gtest.h>
-#include <jansson.h>
+#include "driver_script.h"
+#include <algorithm>
 #include <cmath>
-#include <sstream>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <string>
-#include <sys/wait.h>
-#include <vector>
 
 #ifdef HOTEL_DRIVER
 namespace {
-namespace fs = std::filesystem;
-
 struct Event {
     double t;
     std::string what;   // an effect's path, or "stop" for all effects stopped
@@ -103,16 +94,12 @@ const std::vector<Script>& scripts() {
     return s;
 }
 
-std::vector<Event> effectsOf(const std::string& trace) {
+// The effects heard, and "stop" where all effects were stopped.
+std::vector<Event> effectsOf(const DriverScript& run) {
     std::vector<Event> out;
-    std::istringstream in(trace);
-    for (std::string line; std::getline(in, line);) {
-        const bool stop = line.find(R"("ev":"effects_stop_all")") != std::string::npos;
-        if (!stop && line.find(R"("ev":"effect")") == std::string::npos) continue;
-        json_t* root = json_loads(line.c_str(), 0, nullptr);
-        out.push_back({json_number_value(json_object_get(root, "t")),
-                       stop ? kStop : json_string_value(json_object_get(root, "path"))});
-        json_decref(root);
+    for (const TraceEvent& e : run.events()) {
+        if (e.ev == "effect") out.push_back({e.t, e.what});
+        if (e.ev == "effects_stop_all") out.push_back({e.t, kStop});
     }
     return out;
 }
@@ -121,26 +108,15 @@ std::vector<Event> effectsOf(const std::string& trace) {
 TEST(WashRoomAndDiningScripts, PlayToThePopupWithEveryStagesSoundsOnTimeAndTakeTheirPictures) {
     for (const Script& sc : scripts()) {
         SCOPED_TRACE(sc.file);
-        char tmpl[] = "/tmp/hotel-rooms-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        const fs::path dir = tmpl;
-        fs::create_directory(dir / "docs");
-        const std::string cmd = "cd " + dir.string() + " && " + HOTEL_DRIVER + " --start " + sc.scene + " --script " +
-                                HOTEL_SOURCE_DIR + "/tests/activities/scripts/" + sc.file +
-                                " --trace trace.jsonl 2>/dev/null >/dev/null";
-        const int rc = std::system(cmd.c_str());
-        ASSERT_TRUE(WIFEXITED(rc));
-        EXPECT_EQ(WEXITSTATUS(rc), 0) << "a script line was not understood";
-        for (const char* png : sc.pictures) EXPECT_GT(fs::file_size(dir / "docs" / png), 1000u) << png;
-
-        std::ifstream in(dir / "trace.jsonl");
-        const std::string trace{std::istreambuf_iterator<char>(in), {}};
-        EXPECT_NE(trace.find(R"("key":"totalCoins","type":"int","value":30)"), std::string::npos);
-        EXPECT_NE(trace.find(sc.then), std::string::npos) << sc.then;
-        EXPECT_EQ(trace.find(R"("ok":false)"), std::string::npos);
+        DriverScript run;
+        run.play(sc.scene, sc.file);
+        for (const char* png : sc.pictures) EXPECT_GT(run.picture(png), 1000u) << png;
+        EXPECT_TRUE(run.traced(R"("key":"totalCoins","type":"int","value":30)"));
+        EXPECT_TRUE(run.traced(sc.then)) << sc.then;
+        EXPECT_FALSE(run.traced(R"("ok":false)"));
 
         // Each stage begins with its first cue after the previous stage's cues; the rest follow at their offsets.
-        const std::vector<Event> got = effectsOf(trace);
+        const std::vector<Event> got = effectsOf(run);
         size_t cursor = 0;
         for (const StageCues& st : sc.stages) {
             SCOPED_TRACE(st.stage);
@@ -157,7 +133,6 @@ TEST(WashRoomAndDiningScripts, PlayToThePopupWithEveryStagesSoundsOnTimeAndTakeT
             }
             cursor = last + 1;
         }
-        fs::remove_all(dir);
     }
 }
 #endif

@@ -36,11 +36,6 @@ double lastStopAll() {
     }
     return t;
 }
-size_t count(const std::vector<Heard>& hs, const std::string& path) {
-    size_t n = 0;
-    for (const Heard& h : hs) n += h.path == path;
-    return n;
-}
 } // namespace
 
 class WashRoom : public StagePlayTest {
@@ -51,31 +46,15 @@ protected:
         settings().setInt(key::totalCoins, 20);
         scene = enter<Scene>(&Scene::createScene);
     }
-    bool anyOpen() const {
-        for (const Stage& s : scene->stageList())
-            if (scene->isOpen(s.name)) return true;
-        return false;
-    }
 };
 
 TEST_F(WashRoom, StageListIsThePlayOrderWithItsGatesAndDurations) {
-    const struct {
-        const char* name;
-        Gate gate;
-        float lasts;   // pass to the next stage's opening
-    } expected[] = {
-        {"magnifier", Gate::Drop, 0}, {"cleaner", Gate::Drop, 0},      {"dustbin", Gate::Tap, 1.45f},
-        {"spray", Gate::Drop, 10.5f}, {"crackBrush", Gate::Drop, 0.25f}, {"cementBox", Gate::Tap, 5},
-        {"bucket", Gate::Tap, 5},     {"trowelMix", Gate::Tap, 2.25f},  {"trowelSpread", Gate::Tap, 4.75f},
-        {"paint", Gate::Rub, 0},      {"wiper", Gate::Tap, 5.5f},
-    };
-    ASSERT_EQ(scene->stageList().size(), std::size(expected));
-    for (size_t i = 0; i < std::size(expected); ++i) {
-        SCOPED_TRACE(expected[i].name);
-        EXPECT_STREQ(scene->stageList()[i].name, expected[i].name);
-        EXPECT_EQ(scene->stageList()[i].gate, expected[i].gate);
-        EXPECT_NEAR(scene->stepsDuration(expected[i].name), expected[i].lasts, 1e-4);
-    }
+    expectStageList(scene, {
+        {"magnifier", 0, Gate::Drop}, {"cleaner", 0, Gate::Drop},      {"dustbin", 1.45f, Gate::Tap},
+        {"spray", 10.5f, Gate::Drop}, {"crackBrush", 0.25f, Gate::Drop}, {"cementBox", 5, Gate::Tap},
+        {"bucket", 5, Gate::Tap},     {"trowelMix", 2.25f, Gate::Tap},  {"trowelSpread", 4.75f, Gate::Tap},
+        {"paint", 0, Gate::Rub},      {"wiper", 5.5f, Gate::Tap},
+    });
 }
 
 TEST_F(WashRoom, PlaysThroughToThePopupAndTenCoins) {
@@ -99,7 +78,7 @@ TEST_F(WashRoom, PlaysThroughToThePopupAndTenCoins) {
     EXPECT_NEAR(got[got.size() - 3].t, wiped + 5.5, kFrameSlack);
     EXPECT_EQ(got.back().path, "coins/sounds/coins.mp3");
     EXPECT_EQ(settings().getInt(key::totalCoins, 0), 30);
-    EXPECT_FALSE(anyOpen());
+    EXPECT_FALSE(anyStageOpen(scene));
 }
 
 namespace {
@@ -140,7 +119,7 @@ TEST_F(WashRoom, DropsThatMissPutTheToolBackAndKeepItHeld) {
         EXPECT_TRUE(pulsing(tool));
         EXPECT_EQ(scene->hand->isVisible(), c.handShown);
         EXPECT_TRUE(scene->isHeld(c.stage));
-        drag({480, 600}, centre(s.onto()), 3);
+        dragOverFrames({480, 600}, centre(s.onto()), 3);
         EXPECT_FALSE(scene->isOpen(c.stage)) << "dropped by a drag begun away from it";
     }
 }
@@ -173,7 +152,7 @@ TEST_F(WashRoom, TapsDuringARunningSequenceOnlySparkle) {
         const size_t before = heard().size();
         tap(c.tap);
         EXPECT_EQ(heard().size(), before);
-        EXPECT_FALSE(anyOpen());
+        EXPECT_FALSE(anyStageOpen(scene));
         EXPECT_EQ(scene->touchSparkle->getPosition(), c.tap);
         if (c.next) {
             EXPECT_NEAR(firstTime([&] { return scene->isOpen(c.next); }, passed + 12),
@@ -294,16 +273,14 @@ TEST_F(WashRoom, LeavingDuringASequenceStopsItsSoundsForGood) {
         runUntil(std::max(passed + c.into, 6.2 + kFrameSlack));   // the loading overlay lets go of the menu
         engine::WeakRef<Scene> old(scene);
         const size_t before = heard().size();
-        tap((c.next ? scene->nextButton : scene->backButton)->getPosition());
-        if (!route::has(to)) {
-            // Not built yet: logged, and the scene plays on.
-            EXPECT_TRUE(logged(std::string("GamePlaySceneWashRoom: ") + (c.next ? "next" : "back") + " leads to " + to +
-                               ", not built yet"));
-            EXPECT_TRUE(playTo(scene, "wiper"));
-            continue;
-        }
-        EXPECT_EQ(countEvents(std::string("\"ev\":\"scene\",\"name\":\"") + to + "\""), 1u);
+        const size_t scenesBefore = countEvents("\"ev\":\"scene\"");
+        const Vec2 button = (c.next ? scene->nextButton : scene->backButton)->getPosition();
+        tap(button);
+        tap(button);
+        EXPECT_EQ(countEvents("\"ev\":\"scene\""), scenesBefore + 1) << "one scene change for both presses";
+        EXPECT_EQ(entered(to), 1u);
         EXPECT_NEAR(lastStopAll(), now(), 1e-3) << "the looping sound stops at the press";
+        EXPECT_NEAR(fadeLength(), 0.5, kFrameSlack);
         runUntil(now() + 12);
         EXPECT_TRUE(old.expired());
         for (const Heard& h : heardAfter(before))

@@ -1,5 +1,6 @@
 // Actions on the virtual clock: frame-exact timing, stacking, eases, and
 // stopping from inside callbacks.
+#include <functional>
 #include "support/harness.h"
 #include "engine/action.h"
 #include "engine/node.h"
@@ -183,6 +184,61 @@ TEST_F(Actions, EveryEaseStartsAtZeroAndEndsAtOne) {
     EXPECT_GT(peak, 1.2f);
     EXPECT_NEAR(easeValue(Ease::ElasticOut, 0.1f, 0.3f), 1.25f, 1e-5f);
     EXPECT_NEAR(easeValue(Ease::ElasticOut, 0.1f, 0.6f), 0.75f, 1e-5f);
+}
+
+// The curves inside (0, 1), against the textbook formulas written out here:
+// a curve shaped wrongly in the middle keeps its ends right.
+TEST_F(Actions, EveryEaseHasItsShapeInside) {
+    const double pi = 3.14159265358979323846;
+    auto bounceOut = [](double t) {
+        const double n = 7.5625, d = 2.75;
+        if (t < 1 / d) return n * t * t;
+        if (t < 2 / d) { t -= 1.5 / d; return n * t * t + 0.75; }
+        if (t < 2.5 / d) { t -= 2.25 / d; return n * t * t + 0.9375; }
+        t -= 2.625 / d;
+        return n * t * t + 0.984375;
+    };
+    const double c1 = 1.70158, c2 = c1 * 1.525, c3 = c1 + 1, p = 0.3, s4 = p / 4;
+    struct Curve { Ease e; std::function<double(double)> f; };
+    const Curve curves[] = {
+        {Ease::Linear, [](double t) { return t; }},
+        {Ease::QuadIn, [](double t) { return t * t; }},
+        {Ease::QuadOut, [](double t) { return 1 - (1 - t) * (1 - t); }},
+        {Ease::QuadInOut, [](double t) { return t < 0.5 ? 2 * t * t : 1 - std::pow(2 - 2 * t, 2) / 2; }},
+        {Ease::CubicIn, [](double t) { return t * t * t; }},
+        {Ease::CubicOut, [](double t) { return 1 - std::pow(1 - t, 3); }},
+        {Ease::CubicInOut, [](double t) { return t < 0.5 ? 4 * t * t * t : 1 - std::pow(2 - 2 * t, 3) / 2; }},
+        {Ease::SineIn, [&](double t) { return 1 - std::cos(t * pi / 2); }},
+        {Ease::SineOut, [&](double t) { return std::sin(t * pi / 2); }},
+        {Ease::SineInOut, [&](double t) { return (1 - std::cos(pi * t)) / 2; }},
+        {Ease::ExponentialIn, [](double t) { return std::pow(2, 10 * (t - 1)); }},
+        {Ease::ExponentialOut, [](double t) { return 1 - std::pow(2, -10 * t); }},
+        {Ease::ExponentialInOut, [](double t) { return t < 0.5 ? std::pow(2, 20 * t - 10) / 2 : (2 - std::pow(2, 10 - 20 * t)) / 2; }},
+        {Ease::CircleIn, [](double t) { return 1 - std::sqrt(1 - t * t); }},
+        {Ease::CircleOut, [](double t) { return std::sqrt(1 - (t - 1) * (t - 1)); }},
+        {Ease::CircleInOut, [](double t) {
+             return t < 0.5 ? (1 - std::sqrt(1 - 4 * t * t)) / 2 : (std::sqrt(1 - std::pow(2 - 2 * t, 2)) + 1) / 2; }},
+        {Ease::BackIn, [&](double t) { return c3 * t * t * t - c1 * t * t; }},
+        {Ease::BackOut, [&](double t) { return 1 + c3 * std::pow(t - 1, 3) + c1 * std::pow(t - 1, 2); }},
+        {Ease::BackInOut, [&](double t) {
+             return t < 0.5 ? std::pow(2 * t, 2) * ((c2 + 1) * 2 * t - c2) / 2
+                            : (std::pow(2 * t - 2, 2) * ((c2 + 1) * (2 * t - 2) + c2) + 2) / 2; }},
+        {Ease::BounceOut, bounceOut},
+        {Ease::BounceIn, [&](double t) { return 1 - bounceOut(1 - t); }},
+        {Ease::BounceInOut, [&](double t) { return t < 0.5 ? (1 - bounceOut(1 - 2 * t)) / 2 : (1 + bounceOut(2 * t - 1)) / 2; }},
+        {Ease::ElasticOut, [&](double t) { return std::pow(2, -10 * t) * std::sin((t - s4) * 2 * pi / p) + 1; }},
+        {Ease::ElasticIn, [&](double t) { t -= 1; return -std::pow(2, 10 * t) * std::sin((t - s4) * 2 * pi / p); }},
+    };
+    for (const Curve& c : curves)
+        for (double t : {0.1, 0.25, 0.4, 0.5, 0.6, 0.75, 0.9})
+            EXPECT_NEAR(easeValue(c.e, float(t)), c.f(t), 1e-5) << "ease " << int(c.e) << " at " << t;
+    // In-out elastic: the in curve on the first half and the out curve on the
+    // second, each over half the time, meeting at one half.
+    EXPECT_NEAR(easeValue(Ease::ElasticInOut, 0.5f), 0.5f, 1e-5f);
+    for (double t : {0.1, 0.25, 0.4}) {
+        EXPECT_NEAR(easeValue(Ease::ElasticInOut, float(t)) + easeValue(Ease::ElasticInOut, float(1 - t)), 1, 1e-5) << t;
+        EXPECT_LT(std::fabs(easeValue(Ease::ElasticInOut, float(t))), 0.5f) << t;
+    }
 }
 
 TEST_F(Actions, EaseWrapsAFiniteRepeatAsOneCurve) {

@@ -127,11 +127,8 @@ TEST_F(Chain, HubIndicesFourAndFiveChooseTheSwimmingPoolAndTheDiningHall) {
         SCOPED_TRACE(script);
         trace.clear();
         run(script, "GamePlaySceneSelect");
-        // Until the room exists its button leads nowhere, and says which room it meant.
-        size_t entered = events("scene", named(scene)).size();
-        size_t notYet = events("log", std::string("(") + scene + ") is not built yet").size();
-        EXPECT_EQ(entered + notYet, 1u);
-        EXPECT_EQ(events("scene").size(), 1 + entered) << "no other room";
+        EXPECT_EQ(events("scene", named(scene)).size(), 1u);
+        EXPECT_EQ(events("scene").size(), 2u) << "the hub, then no other room";
     }
 }
 

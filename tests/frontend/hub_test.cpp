@@ -14,7 +14,7 @@ struct HubTest : FrontendTest {
         FrontendTest::SetUp();
         hub = enter<GamePlaySceneSelect>(&GamePlaySceneSelect::createScene);
     }
-    float rightEnd() const { return 960 - GamePlaySceneSelect::kStripWidth; }
+    float rightEnd() const { return 960 - 3602; }   // the strip is 3602 points wide
     bool burstsOn() const {
         for (auto* b : hub->flowerBursts)
             if (b->particleCount() == 0) return false;

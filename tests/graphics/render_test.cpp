@@ -1,4 +1,5 @@
 #include "gfx_fixture.h"
+#include "support/golden.h"
 #include "engine/sprite.h"
 #include <cstring>
 #include <filesystem>
@@ -62,6 +63,7 @@ TEST_F(RenderTest, RotatedSkewedHalfTransparentSprites) {
         {190, 365, kBlue, "skewed: left of the top row"},
     };
     for (const Probe& p : probes) EXPECT_TRUE(near(design(p.x, p.y), p.want)) << p.what;
+    EXPECT_TRUE(golden::matches("render-rotated-skewed", r.width(), r.height(), r.pixels()));
 }
 
 TEST_F(RenderTest, AdditiveBlendingAddsAndSaturates) {
@@ -81,6 +83,7 @@ TEST_F(RenderTest, AdditiveBlendingAddsAndSaturates) {
     }
     render(s);
     for (const Case& c : cases) EXPECT_TRUE(near(design(c.x, 320), c.want)) << "at x " << c.x;
+    EXPECT_TRUE(golden::matches("render-additive", r.width(), r.height(), r.pixels()));
 }
 
 TEST_F(RenderTest, LocalThenGlobalOrderAndInvisibleSubtrees) {
@@ -111,6 +114,7 @@ TEST_F(RenderTest, LocalThenGlobalOrderAndInvisibleSubtrees) {
     EXPECT_GT(front->getDrawOrder(), frontParent->getDrawOrder());
     EXPECT_GT(lifted->getDrawOrder(), later->getDrawOrder());
     EXPECT_EQ(hiddenChild->getDrawOrder(), 0u);
+    EXPECT_TRUE(golden::matches("render-order", r.width(), r.height(), r.pixels()));
 }
 
 TEST_F(RenderTest, ParentOpacityReachesChildrenOnlyWhenCascading) {
@@ -182,6 +186,7 @@ TEST_F(RenderTest, FlippedSpriteMirrorsThePicture) {
     render(s);
     EXPECT_TRUE(near(design(455, 345), kGreen));
     EXPECT_TRUE(near(design(505, 295), kBlack));
+    EXPECT_TRUE(golden::matches("render-flipped", r.width(), r.height(), r.pixels()));
 }
 
 // --- capture -------------------------------------------------------------------------

@@ -52,11 +52,14 @@ TEST_F(TextureTest, UntrustedFilesGiveNothingAndOneLogLine) {
     std::vector<uint8_t> truncated(png.begin(), png.begin() + long(png.size() / 2));
     std::vector<uint8_t> flipped = png;
     flipped[png.size() - 20] ^= 0x5A;   // the end of the image data: only the zlib checksum sees it
-    std::vector<uint8_t> huge = png;
-    // IHDR width and height (big-endian at 16 and 20) made 5000 x 5000, with a valid CRC.
-    for (int off : {16, 20}) { huge[off] = 0; huge[off + 1] = 0; huge[off + 2] = 0x13; huge[off + 3] = 0x88; }
-    uLong crc = crc32(0, &huge[12], 17);
-    for (int i = 0; i < 4; ++i) huge[29 + i] = uint8_t(crc >> (24 - 8 * i));
+    // IHDR width and/or height (big-endian at 16 and 20) made 5000, with a valid CRC.
+    auto oversized = [&](std::initializer_list<int> offsets) {
+        std::vector<uint8_t> b = png;
+        for (int off : offsets) { b[off] = 0; b[off + 1] = 0; b[off + 2] = 0x13; b[off + 3] = 0x88; }
+        uLong crc = crc32(0, &b[12], 17);
+        for (int i = 0; i < 4; ++i) b[29 + i] = uint8_t(crc >> (24 - 8 * i));
+        return b;
+    };
     std::string text = "<html>not a picture</html>";
 
     struct Case { const char* name; std::vector<uint8_t> bytes; const char* why; };
@@ -65,7 +68,9 @@ TEST_F(TextureTest, UntrustedFilesGiveNothingAndOneLogLine) {
         {"empty.png", {}, "not a PNG"},
         {"truncated.png", truncated, "corrupt"},
         {"flipped.png", flipped, "corrupt"},
-        {"huge.png", huge, "over 4096"},
+        {"huge.png", oversized({16, 20}), "over 4096"},
+        {"wide.png", oversized({16}), "over 4096"},   // one side at a time
+        {"tall.png", oversized({20}), "over 4096"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -17,6 +17,10 @@ add_test(NAME host.JniBridgeThroughJvm
   COMMAND ${Java_JAVA_EXECUTABLE} -Xcheck:jni -Djava.library.path=$<TARGET_FILE_DIR:hotel>
           -cp ${hotel_java_out} net.vizuvuduvizudovare.Marivelle.test.JniBridgeTest)
 set_tests_properties(host.JniBridgeThroughJvm PROPERTIES TIMEOUT 120 ENVIRONMENT "${java_env}")
+add_test(NAME host.DesktopHostRefusesBadInputBeforeLaunch
+  COMMAND ${CMAKE_SOURCE_DIR}/tests/host/desktop_host_args.sh ${Java_JAVA_EXECUTABLE} $<TARGET_FILE_DIR:hotel>
+          ${hotel_java_out} ${CMAKE_BINARY_DIR}/desktop-host-args)
+set_tests_properties(host.DesktopHostRefusesBadInputBeforeLaunch PROPERTIES TIMEOUT 120 ENVIRONMENT "${java_env}")
 
 # Fuzz seeds too big to keep in the repository, for the corpus test.
 string(REPEAT "a" 1048576 hotel_mb)

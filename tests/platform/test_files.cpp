@@ -54,6 +54,20 @@ TEST_F(FilesTest, WritableDirectoryIsCreatedAndEndsWithSlash) {
     Files::instance().setWritablePath(saved);
 }
 
+// Paths under a relative writable folder are stored in settings and loaded
+// later as pictures: they must not resolve against the assets.
+TEST_F(FilesTest, RelativeWritableDirectoryIsMadeAbsolute) {
+    std::string saved = Files::instance().writablePath();
+    auto cwd = std::filesystem::current_path();
+    std::filesystem::current_path(tempDir);
+    Files::instance().setWritablePath("rel/./w");
+    std::string got = Files::instance().writablePath();
+    std::filesystem::current_path(cwd);
+    Files::instance().setWritablePath(saved);
+    EXPECT_EQ(got, tempDir + "rel/w/");
+    EXPECT_TRUE(std::filesystem::is_directory(tempDir + "rel/w"));
+}
+
 TEST_F(FilesTest, AtomicWriteReplacesWholeFileAndLeavesNoTemporary) {
     std::string path = tempDir + "photo.png";
     putFile(path, "old contents that are longer");

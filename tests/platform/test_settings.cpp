@@ -1,7 +1,9 @@
 #include "support/harness.h"
 #include "trace_events.h"
 #include "engine/files.h"
+#include <algorithm>
 #include <csignal>
+#include <functional>
 #include <fstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -153,33 +155,97 @@ TEST_F(SettingsTest, CloseFlushesPendingWrites) {
     store().open(tempDir);
 }
 
-TEST_F(SettingsTest, CorruptFileStartsEmptyWithOneLogLine) {
+TEST_F(SettingsTest, CorruptFileStartsEmptyWithOneLogLineAndIsMovedAside) {
+    const std::string file = tempDir + "settings.json", aside = file + ".corrupt";
     const char* files[] = {
         "garbage \x01\x02",
         "{\"a\": 1, \"b\": tr",             // truncated mid-write by something else
         "",
         "[1, 2]",                           // not an object
-        "{\"a\": 1, \"b\": {\"nested\": 1}}",
-        "{\"a\": null}",
-        "{\"a\": 1, \"big\": 99999999999}",   // out of int range
-        "{\"a\": 1e300}",                   // not a float
     };
     for (const char* text : files) {
         SCOPED_TRACE(text);
         store().close();
-        writeRaw(tempDir + "settings.json", text);
+        writeRaw(file, text);
         engine::Trace::instance().clearLines();
         store().open(tempDir);
         EXPECT_FALSE(store().has("a"));
         auto logs = logLines();
         ASSERT_EQ(logs.size(), 1u);
         EXPECT_NE(logs[0].find("corrupt"), std::string::npos);
-        EXPECT_NE(logs[0].find(tempDir + "settings.json"), std::string::npos);
+        EXPECT_NE(logs[0].find(file), std::string::npos);
+        EXPECT_EQ(readRaw(aside), text);
+        EXPECT_FALSE(std::filesystem::exists(file));
     }
-    // The store works on and replaces the bad file at the next flush.
+    // The store works on and writes a new file at the next flush.
     store().setInt("a", 1);
     relaunch();
     EXPECT_EQ(store().getInt("a"), 1);
+}
+
+// One bad value costs its key only; the file as it was is kept once.
+TEST_F(SettingsTest, UnreadableValuesAreDroppedOneByOne) {
+    const std::string file = tempDir + "settings.json", aside = file + ".corrupt";
+    struct Case { const char* text; std::vector<std::string> kept; };
+    const Case cases[] = {
+        {"{\"a\": 1, \"big\": 99999999999, \"s\": \"x\"}", {"a", "s"}},   // out of int range
+        {"{\"a\": 1e300, \"b\": true}", {"b"}},                            // not a float
+        {"{\"a\": null, \"b\": {\"nested\": 1}, \"c\": [1]}", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        store().close();
+        writeRaw(file, c.text);
+        engine::Trace::instance().clearLines();
+        store().open(tempDir);
+        for (const char* k : {"a", "b", "s", "big", "c"}) {
+            bool want = std::find(c.kept.begin(), c.kept.end(), k) != c.kept.end();
+            EXPECT_EQ(store().has(k), want) << k;
+        }
+        auto logs = logLines();
+        ASSERT_EQ(logs.size(), 1u);
+        EXPECT_NE(logs[0].find("unreadable"), std::string::npos);
+        EXPECT_EQ(readRaw(aside), c.text);
+        // The first frame writes the good keys back; the copy stays.
+        EXPECT_TRUE(store().dirty());
+        relaunch();
+        EXPECT_EQ(readRaw(aside), c.text);
+        for (const std::string& k : c.kept) EXPECT_TRUE(store().has(k)) << k;
+        EXPECT_TRUE(logLines().size() == 1u);   // the rewritten file reads clean
+    }
+}
+
+// What is not a small regular file is never read: no blocking, no reading
+// until memory runs out. It is moved aside, the link itself and not its target.
+TEST_F(SettingsTest, OddFilesAreMovedAsideUnread) {
+    const std::string file = tempDir + "settings.json", aside = file + ".corrupt";
+    struct Case { const char* name; std::function<void()> make; };
+    const Case cases[] = {
+        {"fifo", [&] { ASSERT_EQ(mkfifo(file.c_str(), 0600), 0); }},
+        {"link to /dev/zero", [&] { ASSERT_EQ(symlink("/dev/zero", file.c_str()), 0); }},
+        {"directory", [&] { std::filesystem::create_directory(file); }},
+        {"over 1 MiB", [&] { writeRaw(file, "{\"a\": \"" + std::string(1 << 20, 'x') + "\"}"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        store().close();
+        std::filesystem::remove_all(file);
+        std::filesystem::remove_all(aside);
+        c.make();
+        engine::Trace::instance().clearLines();
+        store().open(tempDir);
+        EXPECT_FALSE(store().has("a"));
+        auto logs = logLines();
+        ASSERT_EQ(logs.size(), 1u);
+        EXPECT_NE(logs[0].find("corrupt"), std::string::npos);
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(file)));
+        EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(aside)));
+        store().setInt("n", 1);
+        relaunch();
+        EXPECT_EQ(store().getInt("n"), 1);
+        EXPECT_EQ(logLines().size(), 1u);
+    }
+    EXPECT_TRUE(std::filesystem::exists("/dev/zero"));
 }
 
 TEST_F(SettingsTest, MissingFileIsAQuietFirstLaunch) {
@@ -278,4 +344,57 @@ TEST_F(SettingsTest, KilledWriterNeverTearsTheFile) {
         lastSeen = v;
     }
     store().open(tempDir);
+}
+
+namespace {
+// Records the disk calls of one atomic write; `failFsync` makes the first one fail.
+std::vector<std::string> gDiskCalls;
+bool gFailFsync = false;
+std::string fdPath(int fd) {
+    std::error_code ec;
+    auto p = std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd), ec);
+    return p.filename().string();
+}
+int recordFsync(int fd) {
+    gDiskCalls.push_back("fsync " + fdPath(fd));
+    if (gFailFsync) { errno = EIO; return -1; }
+    return ::fsync(fd);
+}
+int recordRename(const char* from, const char* to) {
+    gDiskCalls.push_back(std::string("rename ") + std::filesystem::path(from).filename().string().substr(0, 18) + " " +
+                         std::filesystem::path(to).filename().string());
+    return ::rename(from, to);
+}
+const engine::Files::DiskOps kRecording{recordFsync, recordRename};
+} // namespace
+
+// A power cut must find the old file or the new one, never an empty one: the
+// data is on the disk before the rename, and the rename before we go on.
+TEST_F(SettingsTest, FileReachesTheDiskBeforeItIsRenamedIntoPlace) {
+    store().setInt("n", 1);
+    store().flush();
+    gDiskCalls.clear();
+    gFailFsync = false;
+    engine::Files::setDiskOpsForTests(&kRecording);
+    store().setInt("n", 2);
+    store().flush();
+    const std::string dir = std::filesystem::path(tempDir).parent_path().filename().string();
+    ASSERT_EQ(gDiskCalls.size(), 3u);
+    EXPECT_EQ(gDiskCalls[0].rfind("fsync settings.json.tmp-", 0), 0u) << gDiskCalls[0];
+    EXPECT_EQ(gDiskCalls[1], "rename settings.json.tmp- settings.json");
+    EXPECT_EQ(gDiskCalls[2], "fsync " + dir);
+
+    // A failed flush to the disk leaves the old file and no temporary one.
+    gFailFsync = true;
+    engine::Trace::instance().clearLines();
+    store().setInt("n", 3);
+    store().flush();
+    engine::Files::setDiskOpsForTests(nullptr);
+    EXPECT_EQ(logLines().size(), 1u);
+    for (const auto& e : std::filesystem::directory_iterator(tempDir))
+        EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos);
+    EXPECT_EQ(store().getInt("n"), 3);
+    store().close();
+    store().open(tempDir);
+    EXPECT_EQ(store().getInt("n"), 2);
 }

@@ -154,6 +154,33 @@ TEST_F(ExitMenuTest, BackKeyOpensThenClosesWithTheBannerInStep) {
     }
 }
 
+// The back key, Escape and Backspace all open and close it; no other key does.
+TEST_F(ExitMenuTest, EveryBackKeyTogglesAndOtherKeysDoNot) {
+    enterRoom();
+    auto press = [](engine::KeyCode k) {
+        Director::instance().getEventDispatcher().keyPressed(k);
+        Director::instance().getEventDispatcher().keyReleased(k);
+    };
+    struct Case { const char* name; engine::KeyCode code; bool toggles; };
+    const Case cases[] = {
+        {"back", engine::KeyCode::Back, true},
+        {"escape", engine::KeyCode::Escape, true},
+        {"backspace", engine::KeyCode::Backspace, true},
+        {"none", engine::KeyCode::None, false},
+        {"enter", engine::KeyCode(13), false},
+        {"space", engine::KeyCode(32), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        press(c.code);
+        EXPECT_EQ(room->dialog->isOpen, c.toggles);
+        step(0.5f);
+        press(c.code);
+        EXPECT_FALSE(room->dialog->isOpen);
+        step(0.6f);
+    }
+}
+
 TEST_F(ExitMenuTest, BackKeyIsInertWhileTheExitFileIsAwaited) {
     fetchPromotions();
     engine::Scene* scene = shell::createScene<TestRoom>();
@@ -220,20 +247,36 @@ TEST_F(ExitMenuTest, YesEndsTheLoopWithStatusZeroAndSendsNothing) {
     step(0.5f);
     sent.clear();
     settings().setInt(key::totalCoins, 77);
+    const int seen = room->touchesSeen;
     tap({390, 250});
     EXPECT_TRUE(Director::instance().hasEnded());
     EXPECT_EQ(Director::instance().exitStatus(), 0);
     EXPECT_TRUE(sent.empty());
     EXPECT_FALSE(settings().dirty()) << "flushed before the end";
+    // After "yes" nothing else happens: not under the dialog, not later.
+    EXPECT_EQ(room->touchesSeen, seen);
+    tap({20, 20});
+    key();
+    networkFrame();
+    EXPECT_EQ(room->touchesSeen, seen);
+    const auto& lines = engine::Trace::instance().lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines.back().find("\"ev\":\"exit\""), std::string::npos) << lines.back();
 }
 
-TEST_F(ExitMenuTest, TapsAlwaysReachTheSceneBelow) {
+// Closed, the dialog only looks at touches; open, it is modal.
+TEST_F(ExitMenuTest, TapsReachTheSceneBelowOnlyWhileTheDialogIsClosed) {
     enterRoom();
     tap({20, 20});        // nothing there
+    EXPECT_EQ(room->touchesSeen, 1);
     key();
     step(0.5f);
+    tap({20, 20});        // outside the dialog's buttons, still the dialog's
+    EXPECT_TRUE(room->dialog->isOpen);
     tap({570, 250});      // "no"
     EXPECT_FALSE(room->dialog->isOpen);
+    EXPECT_EQ(room->touchesSeen, 1);
+    tap({20, 20});
     EXPECT_EQ(room->touchesSeen, 2);
 }
 

@@ -8,6 +8,8 @@
 //   /fail/huge.png      a body one byte over the downloader's cap
 //   /fail/truncated.png promises 4096 bytes, sends 100, drops the connection
 // failEverything(status) answers every path with that status (0: serve normally).
+// stallEverything(ms) answers every path only after ms (0: at once); the
+// server's stop cuts a stall short.
 #pragma once
 #include "apps/promo_server/promo_files.h"
 #include "engine/director.h"
@@ -29,9 +31,12 @@ public:
     int stallMs = 3000;
 
     void failEverything(int status) { forced_ = status; }
+    void stallEverything(int ms) { stallAll_ = ms; }
 
     void start(const std::string& root) {
         server_.set_pre_routing_handler([this](const httplib::Request&, httplib::Response& res) {
+            for (int waited = 0; waited < stallAll_ && !stopping_; waited += 10)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
             if (!forced_) return httplib::Server::HandlerResponse::Unhandled;
             res.status = forced_;
             res.set_content("forced", "text/plain");
@@ -67,6 +72,7 @@ public:
     }
 
     ~TestServer() {
+        stopping_ = true;
         server_.stop();
         if (thread_.joinable()) thread_.join();
     }
@@ -91,6 +97,8 @@ public:
 private:
     httplib::Server server_;
     std::atomic<int> forced_{0};
+    std::atomic<int> stallAll_{0};
+    std::atomic<bool> stopping_{false};
     std::thread thread_;
     int port_ = -1;
 };

@@ -1,5 +1,6 @@
 #include "promotion_fixture.h"
 #include "engine/texture.h"
+#include "game/promotion/ExitPrompt.h"
 
 using engine::Settings;
 
@@ -225,6 +226,84 @@ TEST_F(PromotionTest, SampleFolderGivesAllThreePictures) {
             EXPECT_EQ(h, p.size);
         }
     }
+}
+
+// A failed picture clears its own data only: the unit's identifier tells which.
+TEST_F(PromotionTest, FailedPictureClearsOnlyItsOwnData) {
+    struct Case { const char* name; std::string exitImg, thumb, ad; bool exitDone, thumbDone, adDone; bool exitText, startText; };
+    const Case cases[] = {
+        {"thumbnail fails", "{{BASE}}/e.png", "{{BASE}}/none.png", "{{BASE}}/a.png", true, false, true, true, true},
+        {"panel fails", "{{BASE}}/e.png", "{{BASE}}/t.png", "{{BASE}}/none.png", true, true, false, true, false},
+        {"exit icons fail", "{{BASE}}/none.png", "{{BASE}}/t.png", "{{BASE}}/a.png", false, true, true, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Promotion::resetForTests();
+        splashResets();
+        for (const char* f : {"exitImage.png", "newImage.png", "adImage.png"}) std::filesystem::remove(tempDir + f);
+        for (const char* f : {"e.png", "t.png", "a.png"}) serve(f, "P");
+        serve(kExitFile, std::string(kIds) + "<img>" + c.exitImg + "</img>");
+        serve(kStartFile, "p=on|q=on|u=2|l=5|s=1|ids=x|thumb=" + c.thumb + "|link=z|ad=" + c.ad);
+        Promotion::instance()->callForLinks();
+        settle();
+        auto& s = Settings::instance();
+        EXPECT_EQ(s.getBool(key::downloadExitImageComplete), c.exitDone);
+        EXPECT_EQ(s.getBool(key::downloadThumbImageComplete), c.thumbDone);
+        EXPECT_EQ(s.getBool(key::downloadAdImageComplete), c.adDone);
+        EXPECT_EQ(s.getString(key::rulesExitMetaResponce) != "NULL", c.exitText);
+        EXPECT_EQ(s.getString(key::rulesMetaResponce) != "NULL", c.startText);
+        EXPECT_EQ(Promotion::instance()->reportCount, 6);   // each unit and each batch once
+    }
+}
+
+TEST_F(PromotionTest, HalfDownloadsOfAKilledRunAreSweptAtStart) {
+    Promotion::resetForTests();
+    const char* stale[] = {"exitImage.png.partAb12Cd", "newImage.png.part000000", "adImage.png.partzzzzzz"};
+    const char* kept[] = {"adImage.png", "exitImage.png.partial", "other.png.partAb12Cd", "settings.json"};
+    for (const char* f : stale) writeFile(tempDir, f, "half");
+    for (const char* f : kept) writeFile(tempDir, f, "keep");
+    Promotion::instance();
+    for (const char* f : stale) EXPECT_FALSE(std::filesystem::exists(tempDir + f)) << f;
+    for (const char* f : kept) EXPECT_TRUE(std::filesystem::exists(tempDir + f)) << f;
+}
+
+// The ids come from the server: whatever they hold stays inside the address.
+TEST(PromotionStorePage, EncodesTheAppId) {
+    struct Case { std::string id, page; };
+    const Case cases[] = {
+        {"net.vizuvuduvizudovare.Marivelle", "market://details?id=net.vizuvuduvizudovare.Marivelle"},
+        {"com.a_b-c~d", "market://details?id=com.a_b-c~d"},
+        {"x&referrer=evil", "market://details?id=x%26referrer%3Devil"},
+        {"a b/c?d#e", "market://details?id=a%20b%2Fc%3Fd%23e"},
+        {"\xc3\xa9\n", "market://details?id=%C3%A9%0A"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(promo::storePage(c.id), c.page) << c.id;
+}
+
+// A picture must fit its use on each side; one too large is refused before it
+// is decoded.
+TEST_F(PromotionTest, PicturesMustFitTheirUseOnEachSide) {
+    struct Case { int w, h; bool usable; };
+    const Case cases[] = {
+        {400, 400, true}, {800, 800, true}, {400, 800, true},
+        {399, 400, false}, {400, 399, false},     // too small, one side at a time
+        {801, 400, false}, {400, 801, false},     // too large, one side at a time
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
+        std::string path = tempDir + "p" + std::to_string(c.w) + "x" + std::to_string(c.h) + ".png";
+        std::vector<uint8_t> rgba(size_t(c.w) * c.h * 4, 200);
+        ASSERT_TRUE(engine::encodePng(path, c.w, c.h, rgba.data()));
+        EXPECT_EQ(promo::picture(path, promo::kExitIcons) != nullptr, c.usable);
+    }
+    // A header claiming 4096 x 4096 (what a hostile server sends) is refused unread.
+    std::string head = std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\x10\0\0\0\x10\0", 24) + std::string(100, 'x');
+    writeFile(tempDir, "huge.png", head);
+    engine::Trace::instance().clearLines();
+    size_t cached = engine::TextureCache::instance().count();
+    EXPECT_EQ(promo::picture(tempDir + "huge.png", promo::kThumbnails), nullptr);
+    EXPECT_EQ(engine::TextureCache::instance().count(), cached);
+    EXPECT_EQ(traced("log", "4096 x 4096 is over 600 x 600"), 1);
 }
 
 } // namespace

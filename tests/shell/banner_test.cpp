@@ -75,9 +75,13 @@ TEST_F(Banner, KnownHeightSquashesAboutTheBottomLeft) {
         {1080, 90, 1.0f - 90.0f / 1080.0f},   // about 0.9167
         {640, 0, 1.0f},
         {640, 100, 1.0f - 100.0f / 640.0f},
-        // Bogus reports: never flipped, never beyond full size, never squashed to nothing.
-        {1080, 1080, loadBanner::kMinFactor},
-        {640, 5000, loadBanner::kMinFactor},
+        // Bogus reports: never flipped, never beyond full size, never squashed
+        // below half the height.
+        {1080, 1080, 0.5f},
+        {640, 5000, 0.5f},
+        {640, 320, 0.5f},
+        {640, 321, 0.5f},
+        {640, 319, 1.0f - 319.0f / 640.0f},
         {640, -200, 1.0f},
     };
     for (const Case& c : cases) {

@@ -101,6 +101,18 @@ TEST_F(Script, TouchesArriveAtTheDesignPointsOnAnyScreen) {
     }
 }
 
+TEST_F(Script, EveryBackKeySpellingPressesAndReleasesItsKey) {
+    start({960, 640});
+    std::vector<std::pair<char, int>> keys;
+    auto* l = engine::KeyListener::create();
+    l->onKeyPressed = [&](engine::KeyCode k, engine::Event*) { keys.push_back({'p', int(k)}); };
+    l->onKeyReleased = [&](engine::KeyCode k, engine::Event*) { keys.push_back({'r', int(k)}); };
+    engine::Director::instance().getEventDispatcher().addEventListenerWithFixedPriority(l, 1);
+    for (const char* line : {"key back", "key escape", "key backspace"}) EXPECT_TRUE(runner->runLine(line)) << line;
+    // The device's back key is 6 (Escape maps there), Backspace 7.
+    EXPECT_EQ(keys, (std::vector<std::pair<char, int>>{{'p', 6}, {'r', 6}, {'p', 6}, {'r', 6}, {'p', 7}, {'r', 7}}));
+}
+
 TEST_F(Script, WaitAdvancesWholeFramesAndBadLinesChangeNothing) {
     start({960, 640});
     auto& d = engine::Director::instance();
@@ -114,7 +126,51 @@ TEST_F(Script, WaitAdvancesWholeFramesAndBadLinesChangeNothing) {
     }
     EXPECT_EQ(d.getFrameCount(), 30u);
     EXPECT_TRUE(seen.empty());
+    // Absurd numbers are mistakes too, and the message gives the limit.
+    struct Absurd { const char* line; const char* limit; };
+    const Absurd absurd[] = {
+        {"wait 1e300", "0 to 3600 s"},        {"wait 3600.5", "0 to 3600 s"},
+        {"wait nan", "cannot run"},           {"wait -0.5", "cannot run"},
+        {"tap 1e300 5", "-10000 to 10000"},   {"down 5 -10001", "-10000 to 10000"},
+        {"drag 0 0 1 1 1e10", "steps 1 to 3600"}, {"drag 0 0 1e10 1 3", "-10000 to 10000"},
+        {"drag 0 0 1 1 -3", "cannot run"},    {"tap nan 1", "cannot run"},
+    };
+    for (const Absurd& a : absurd) {
+        engine::Trace::instance().clearLines();
+        engine::Trace::instance().setRecording(true);
+        EXPECT_FALSE(runner->runLine(a.line)) << a.line;
+        bool said = false;
+        for (const auto& l : engine::Trace::instance().lines()) said |= l.find(a.limit) != std::string::npos;
+        EXPECT_TRUE(said) << a.line;
+    }
+    engine::Trace::instance().setRecording(false);
+    EXPECT_TRUE(runner->runLine("tap -10000 10000"));   // the limits themselves are fine
+    EXPECT_TRUE(runner->runLine("wait 0"));
+    EXPECT_EQ(d.getFrameCount(), 31u);
     EXPECT_EQ(runner->finish(), 2);   // a rejected line fails the run
+}
+
+// Failures from the network reach the trace by kind, never with real
+// milliseconds: a refused server gives the same trace every run.
+TEST(Driver, NetworkFailuresGiveTheSameTraceEveryRun) {
+    std::string base = std::string(HOTEL_BINARY_DIR) + "/shell-network-failures";
+    std::filesystem::remove_all(base);
+    std::filesystem::create_directories(base);
+    std::string script = base + "/play.script";
+    std::ofstream(script) << "wait 7\ntap 480 100\nwait 1\nkey back\nwait 1\n";
+    std::string first;
+    for (int run = 0; run < 20; ++run) {
+        std::string trace = base + "/trace.jsonl";
+        ASSERT_EQ(driver("--promo-server http://127.0.0.1:1 --script " + script + " --trace " + trace), 0);
+        std::string text = readFile(trace);
+        if (run == 0) {
+            first = text;
+            EXPECT_NE(first.find("failed: Couldn't connect to server"), std::string::npos) << first;
+        } else {
+            ASSERT_EQ(text, first) << "run " << run;
+        }
+    }
+    std::filesystem::remove_all(base);
 }
 
 TEST(Driver, SameScriptAndSeedGiveTheSameTraceByteForByte) {

@@ -92,15 +92,22 @@ TEST_F(Launch, DefaultsOverwriteStoredValuesButNotIsOnMain) {
     EXPECT_EQ(settings().getInt(key::useCase, 0), 2);
     EXPECT_TRUE(settings().getBool(key::isOnMain, false));
 
-    // Written in the fixed order.
-    std::vector<std::string> order;
+    // Written in the fixed order, each with its value (as a type of its own).
+    std::vector<std::string> written;
     for (const auto& l : engine::Trace::instance().lines()) {
         size_t k = l.find("\"ev\":\"setting\",\"key\":\"");
-        if (k != std::string::npos) order.push_back(l.substr(k + 22, l.find('"', k + 22) - k - 22));
+        if (k == std::string::npos) continue;
+        std::string rest = l.substr(k + 22);
+        std::string name = rest.substr(0, rest.find('"'));
+        size_t ty = rest.find("\"type\":\"") + 8, va = rest.find("\"value\":") + 8;
+        written.push_back(name + " " + rest.substr(ty, rest.find('"', ty) - ty) + " " +
+                          rest.substr(va, rest.rfind('}') - va));
     }
-    EXPECT_EQ(order, (std::vector<std::string>{"scaleY", "adData", "totalCoins", "currentLevel", "soundState",
-                                               "effectState", "touchState", "bannerAllowed", "KSound", "useCase",
-                                               "load", "show"}));
+    EXPECT_EQ(written, (std::vector<std::string>{
+                           "scaleY bool false", "adData int 0", "totalCoins int 20", "currentLevel int 0",
+                           "soundState bool true", "effectState bool true", "touchState bool true",
+                           "bannerAllowed bool false", "KSound bool true", "useCase int 2", "load int 5",
+                           "show int 1"}));
 }
 
 TEST_F(Launch, BackgroundStopsFramesUntilTheForeground) {

@@ -2,7 +2,11 @@ package net.vizuvuduvizudovare.Marivelle;
 
 import java.io.BufferedReader;
 import java.io.IOException;
-import java.io.InputStreamReader;
+import java.io.InputStream;
+import java.io.StringReader;
+import java.nio.ByteBuffer;
+import java.nio.charset.CharacterCodingException;
+import java.nio.charset.CodingErrorAction;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.FileAlreadyExistsException;
 import java.nio.file.Files;
@@ -162,7 +166,8 @@ public final class DesktopHost implements AndroidNDKHelper.Listener, AndroidNDKH
         }
         if (words[0].equals("wait") && words.length == 2) {
             Double s = parseSeconds(words[1]);
-            if (s != null) {
+            // Beyond the runner's limit the runner rejects the line, saying why.
+            if (s != null && s <= MAX_WAIT) {
                 long frames = Math.round(s * 60);
                 for (long i = 0; i < frames && !AndroidNDKHelper.nativeEnded(); ++i) {
                     AndroidNDKHelper.nativeFrame();
@@ -201,6 +206,43 @@ public final class DesktopHost implements AndroidNDKHelper.Listener, AndroidNDKH
         return status;
     }
 
+    static final int MAX_BANNER_PX = 10000;
+    static final double MAX_WAIT = 3600;   // virtual seconds in one wait, as the runner allows
+
+    // A bad command line or script ends here, before the game launches: one
+    // line on standard error, status 2, as the driver does.
+    private static void refuse(String why) {
+        System.err.println("DesktopHost: " + why);
+        System.exit(2);
+    }
+
+    // The whole script, decoded strictly: bad UTF-8 is refused, not replaced.
+    private static String readScript(String script) {
+        byte[] bytes;
+        try {
+            if (script == null || script.equals("-")) {
+                try (InputStream in = System.in) { bytes = in.readAllBytes(); }
+            } else {
+                bytes = Files.readAllBytes(Paths.get(script));
+            }
+        } catch (java.nio.file.NoSuchFileException e) {
+            refuse("cannot read the script " + script + ": no such file");
+            return null;
+        } catch (IOException | RuntimeException e) {
+            refuse("cannot read the script " + script + ": " + (e.getMessage() == null ? "unreadable" : e.getMessage()));
+            return null;
+        }
+        try {
+            return StandardCharsets.UTF_8.newDecoder()
+                .onMalformedInput(CodingErrorAction.REPORT)
+                .onUnmappableCharacter(CodingErrorAction.REPORT)
+                .decode(ByteBuffer.wrap(bytes)).toString();
+        } catch (CharacterCodingException e) {
+            refuse("the script " + (script == null ? "-" : script) + " is not valid UTF-8");
+            return null;
+        }
+    }
+
     public static void main(String[] args) throws IOException {
         String script = null;
         int bannerPx = 100;
@@ -211,7 +253,10 @@ public final class DesktopHost implements AndroidNDKHelper.Listener, AndroidNDKH
             if (args[i].equals("--script") && i + 1 < args.length) {
                 script = args[++i];
             } else if (args[i].equals("--banner-px") && i + 1 < args.length) {
-                bannerPx = Integer.parseInt(args[++i]);
+                String v = args[++i];
+                if (!v.matches("\\d{1,5}") || Integer.parseInt(v) > MAX_BANNER_PX)
+                    refuse("--banner-px takes whole pixels from 0 to " + MAX_BANNER_PX + ", not " + v);
+                bannerPx = Integer.parseInt(v);
             } else if (args[i].equals("--no-answers")) {
                 answers = false;
             } else if (args[i].equals("--gallery") && i + 1 < args.length) {
@@ -220,14 +265,12 @@ public final class DesktopHost implements AndroidNDKHelper.Listener, AndroidNDKH
                 driverArgs.add(args[i]);
             }
         }
+        String text = readScript(script);
         loadLibrary();
         DesktopHost host = new DesktopHost(bannerPx, answers);
         if (gallery != null) host.setGallery(gallery);
         if (!host.start(driverArgs.toArray(new String[0]))) System.exit(2);
-        BufferedReader in = script == null || script.equals("-")
-            ? new BufferedReader(new InputStreamReader(System.in, StandardCharsets.UTF_8))
-            : Files.newBufferedReader(Paths.get(script), StandardCharsets.UTF_8);
-        try (in) {
+        try (BufferedReader in = new BufferedReader(new StringReader(text))) {
             host.runScript(in);
         }
         System.exit(host.finish());

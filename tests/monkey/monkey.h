@@ -1,0 +1,358 @@
+// The monkey: seeded random play from a plain launch, relaunching after "yes",
+// and the invariants every launch's trace must keep, whatever scenes exist.
+//
+// It names no scene: it taps what the running scene shows (menu items and
+// sprites, found by walking the tree), random points, drags between shown
+// things, presses the back key (at least every 20 virtual s), goes to the
+// background and back, and answers as the host would (or with rubbish).
+//
+// Invariants, checked per launch on the trace:
+//   - every line is a JSON object with a number "t" (never decreasing) and "ev";
+//     ("receive" lines are the monkey's own input and do not break a silence);
+//   - "exit" comes exactly once and is the last event;
+//   - "totalCoins" never decreases, and grows only by 10, once per completion
+//     popup (its sound, kPopupSound) seen before it, or at the press that
+//     leaves a scene whose popup had started but not yet paid (written in the
+//     same frame, right before that press's sound);
+//   - a scene change follows one press ("sounds/selection.mp3" since the last
+//     change), except the timed ones out of the launch scenes;
+//   - no 30 virtual s pass without an event while the monkey plays on;
+//   - a touch that begins while an exit prompt is open changes no scene (the
+//     prompt is modal), and after "yes" nothing happens.
+// The sanitizer build adds: no crash, no leak, no undefined behaviour.
+#pragma once
+#include "apps/promo_server/promo_files.h"
+#include "engine/director.h"
+#include "engine/download.h"
+#include "engine/event.h"
+#include "engine/files.h"
+#include "engine/http.h"
+#include "engine/menu.h"
+#include "engine/node.h"
+#include "engine/settings.h"
+#include "engine/sprite.h"
+#include "engine/trace.h"
+#include "game/promotion/Promotion.h"
+#include "game/promotion/exitMenu.h"
+#include "game/promotion/mainAd.h"
+#include "game/app/GameRunner.h"
+#include "host/bridge.h"
+#include <jansson.h>
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace monkey {
+
+inline constexpr const char* kPopupSound = "sounds/apply-on-completion-popup.mp3";
+inline constexpr const char* kPressSound = "sounds/selection.mp3";
+// Scenes that hand over on their own timer, not on a press.
+inline const std::set<std::string> kTimedScenes = {"Policy", "Splash"};
+inline constexpr double kMaxSilence = 30;
+inline constexpr double kBackEvery = 20;
+
+struct Figures {
+    int launches = 0;
+    double virtualSeconds = 0;
+    std::set<std::string> scenes;
+    int awards = 0;                    // coins paid at a completion popup
+    std::vector<std::string> faults;   // one line each: seed, launch, what
+};
+
+// One launch's trace against the invariants; faults are appended.
+inline void checkLaunch(const std::vector<std::string>& lines, const std::string& where, Figures& fig) {
+    auto fault = [&](const std::string& what) { fig.faults.push_back(where + ": " + what); };
+    double prevT = 0, lastT = 0;   // the last event's time, the last answer's
+    int exits = 0;
+    bool exitSeen = false;
+    long coins = -1;
+    int popups = 0;
+    bool pressed = false;
+    double leavePay = -1;   // an award with no popup sound: the leaving press must follow in this frame
+    std::string scene, lastLog;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        json_error_t err;
+        json_t* j = json_loads(lines[i].c_str(), 0, &err);
+        const std::string at = "line " + std::to_string(i + 1) + " " + lines[i].substr(0, 160);
+        json_t* t = json_object_get(j, "t");
+        const char* ev = json_string_value(json_object_get(j, "ev"));
+        if (!json_is_object(j) || !json_is_number(t) || !ev) {
+            fault("malformed: " + at);
+            json_decref(j);
+            continue;
+        }
+        const double now = json_number_value(t);
+        if (now + 1e-9 < prevT) fault("time runs back: " + at);
+        prevT = now;
+        // What the host sends in is the monkey's input, not the game's answer.
+        const bool input = std::string(ev) == "receive";
+        if (!input && now - lastT > kMaxSilence)
+            fault("silent for " + std::to_string(now - lastT) + " s in " + scene + " (last log: \"" + lastLog + "\") before " + at);
+        if (!input) lastT = now;
+        if (exitSeen) fault("event after exit: " + at);
+        const std::string e = ev;
+        if (leavePay >= 0) {
+            const char* path = json_string_value(json_object_get(j, "path"));
+            const bool press = e == "effect" && path && std::string(path) == kPressSound && now <= leavePay + 1e-9;
+            if (press) ++fig.awards;
+            else fault("coins grow without a completion popup before " + at);
+            leavePay = -1;
+        }
+        if (e == "log") {
+            const char* line = json_string_value(json_object_get(j, "line"));
+            lastLog = line ? line : "";
+        } else if (e == "exit") {
+            ++exits;
+            exitSeen = true;
+        } else if (e == "effect") {
+            const char* path = json_string_value(json_object_get(j, "path"));
+            if (path && std::string(path) == kPopupSound) ++popups;
+            if (path && std::string(path) == kPressSound) pressed = true;
+        } else if (e == "scene") {
+            const char* name = json_string_value(json_object_get(j, "name"));
+            std::string next = name ? name : "";
+            if (!scene.empty() && !kTimedScenes.count(scene) && !pressed)
+                fault("scene change without a press: " + scene + " -> " + next + " at " + at);
+            fig.scenes.insert(next);
+            scene = next;
+            pressed = false;
+        } else if (e == "setting") {
+            const char* key = json_string_value(json_object_get(j, "key"));
+            json_t* v = json_object_get(j, "value");
+            if (key && std::string(key) == "totalCoins" && json_is_integer(v)) {
+                long n = static_cast<long>(json_integer_value(v));
+                // The launch defaults write the first total of a launch.
+                if (coins >= 0 && n < coins) fault("coins decrease " + std::to_string(coins) + " -> " + std::to_string(n) + " at " + at);
+                if (coins >= 0 && n > coins) {
+                    if (n - coins != 10) fault("coins grow by " + std::to_string(n - coins) + " at " + at);
+                    else if (popups == 0) leavePay = now;
+                    else {
+                        --popups;
+                        ++fig.awards;
+                    }
+                }
+                coins = n;
+            }
+        }
+        json_decref(j);
+    }
+    if (leavePay >= 0) fault("coins grow without a completion popup at the end");
+    if (exits != 1) fault("\"exit\" " + std::to_string(exits) + " times");
+    else if (!exitSeen) fault("no exit");
+}
+
+// Centres (design points) of what the running scene shows: menu items, and
+// sprites (those that move or pulse, as a task's target does, in `moving`).
+inline void shownTargets(engine::Node* n, std::vector<engine::Vec2>& items, std::vector<engine::Vec2>& sprites,
+                         std::vector<engine::Vec2>& moving) {
+    if (!n || !n->isVisible()) return;
+    for (engine::Node* c : n->getChildren()) shownTargets(c, items, sprites, moving);
+    engine::Node* parent = n->getParent();
+    bool item = dynamic_cast<engine::MenuItem*>(n) != nullptr;
+    if (!parent || (!item && !dynamic_cast<engine::Sprite*>(n))) return;
+    engine::Rect box = n->getBoundingBox();
+    if (box.size.width <= 0 || box.size.height <= 0) return;
+    engine::Vec2 c = parent->convertToWorldSpace({box.midX(), box.midY()});
+    if (c.x < 0 || c.x > 960 || c.y < 0 || c.y > 640) return;
+    (item ? items : sprites).push_back(c);
+    if (!item && n->getNumberOfRunningActions() > 0) moving.push_back(c);
+}
+
+// The open exit prompt's layout root in the running scene, or null.
+inline engine::Node* openPrompt(engine::Node* n) {
+    if (!n) return nullptr;
+    if (auto* d = dynamic_cast<exitMenu*>(n); d && d->isOpen) return d->layoutRoot;
+    if (auto* p = dynamic_cast<mainAd*>(n); p && p->exitOpen) return p->exitPrompt.layoutRoot;
+    for (engine::Node* c : n->getChildren())
+        if (engine::Node* r = openPrompt(c)) return r;
+    return nullptr;
+}
+
+// A fresh process, as far as the game can tell (the writable folder stays).
+inline void freshProcess() {
+    engine::Director::resetForTests();
+    host::resetForTests();
+    Promotion::resetForTests();
+    engine::HttpClient::destroyInstance();
+    engine::Files::instance().setSearchPaths({});
+}
+
+// A small promotion server on 127.0.0.1 serving a folder (the sample promo/).
+class Server {
+public:
+    explicit Server(const std::string& root) {
+        port_ = promo_server::bindLoopback(server_, 0);
+        promo_server::mount(server_, root, base());
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        while (!server_.is_running()) std::this_thread::yield();
+    }
+    ~Server() {
+        server_.stop();
+        if (thread_.joinable()) thread_.join();
+    }
+    std::string base() const { return "http://127.0.0.1:" + std::to_string(port_); }
+private:
+    httplib::Server server_;
+    std::thread thread_;
+    int port_ = -1;
+};
+
+class Monkey {
+public:
+    Monkey(uint64_t seed, std::string writable, std::string server)
+        : seed_(seed), rng_(seed * 0x9E3779B97F4A7C15ull + 1), writable_(std::move(writable)), server_(std::move(server)) {}
+
+    // Plays launch after launch until `virtualSeconds` have passed in all.
+    void play(double virtualSeconds, double perLaunch, Figures& fig) {
+        double played = 0;
+        while (played < virtualSeconds) {
+            played += oneLaunch(std::min(perLaunch, virtualSeconds - played), fig);
+            ++fig.launches;
+        }
+        fig.virtualSeconds += played;
+    }
+
+private:
+    double uniform(double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng_); }
+    int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
+
+    double oneLaunch(double budget, Figures& fig) {
+        freshProcess();
+        auto& trace = engine::Trace::instance();
+        trace.setRecording(true);
+        trace.clearLines();
+        shell::RunOptions o;
+        o.writable = writable_;
+        o.seed = seed_ * 1000 + static_cast<uint64_t>(fig.launches);
+        o.promoServer = server_;
+        o.trace = "none";
+        double played = 0;
+        {
+            shell::GameRunner runner(o);
+            std::string error;
+            if (!runner.launch(error)) {
+                fig.faults.push_back("seed " + std::to_string(seed_) + ": launch failed: " + error);
+                return budget;
+            }
+            auto& d = engine::Director::instance();
+            const double t0 = d.getTotalTime();
+            double lastBack = t0;
+            while (!runner.ended() && d.getTotalTime() - t0 < budget) {
+                if (d.getTotalTime() - lastBack > kBackEvery) {
+                    runner.key(pickBackKey());
+                    lastBack = d.getTotalTime();
+                    runner.advance(uniform(0.1, 0.8));
+                    continue;
+                }
+                act(runner, lastBack);
+            }
+            played = d.getTotalTime() - t0;
+            runner.finish();
+        }
+        std::ostringstream where;
+        where << "seed " << seed_ << " launch " << fig.launches;
+        const size_t faultsBefore = fig.faults.size();
+        checkLaunch(trace.lines(), where.str(), fig);
+        for (const auto& f : std::exchange(modalFaults_, {})) fig.faults.push_back(where.str() + ": " + f);
+        // A faulty launch's trace, for a look (HOTEL_MONKEY_DUMP=DIR).
+        const char* dump = std::getenv("HOTEL_MONKEY_DUMP");
+        if (dump && *dump && fig.faults.size() > faultsBefore) {
+            std::ofstream out(std::string(dump) + "/seed" + std::to_string(seed_) + "-launch" +
+                              std::to_string(fig.launches) + ".jsonl");
+            for (const auto& l : trace.lines()) out << l << "\n";
+        }
+        trace.clearLines();
+        trace.setRecording(false);
+        freshProcess();
+        return std::max(played, 1.0);
+    }
+
+    engine::KeyCode pickBackKey() {
+        static const engine::KeyCode keys[] = {engine::KeyCode::Back, engine::KeyCode::Escape, engine::KeyCode::Backspace};
+        return keys[pick(3)];
+    }
+
+    engine::Vec2 target() {
+        std::vector<engine::Vec2> items, sprites, moving;
+        engine::Node* scene = engine::Director::instance().getRunningScene();
+        engine::Node* prompt = openPrompt(scene);
+        // An open prompt gets half the taps: its buttons, "yes" among them.
+        shownTargets(prompt && pick(2) ? prompt : scene, items, sprites, moving);
+        // What pulses is what a task wants: it gets a share of its own.
+        if (!moving.empty() && pick(3) == 0) return moving[pick(static_cast<int>(moving.size()))];
+        if (!items.empty() && (sprites.empty() || pick(3) > 0)) return items[pick(static_cast<int>(items.size()))];
+        if (!sprites.empty()) return sprites[pick(static_cast<int>(sprites.size()))];
+        return randomPoint();
+    }
+    engine::Vec2 randomPoint() { return {float(uniform(0, 960)), float(uniform(0, 640))}; }
+
+    void act(shell::GameRunner& runner, double& lastBack) {
+        using shell::TouchPhase;
+        const int roll = pick(100);
+        auto& d = engine::Director::instance();
+        if (roll < 45) {                      // a tap on something shown
+            engine::Vec2 p = target();
+            const bool modal = openPrompt(d.getRunningScene()) != nullptr;
+            const size_t before = engine::Trace::instance().lines().size();
+            runner.touch(TouchPhase::Down, p);
+            runner.frame();
+            runner.touch(pick(10) ? TouchPhase::Up : TouchPhase::Cancel, p);
+            if (modal) {
+                const auto& lines = engine::Trace::instance().lines();
+                for (size_t i = before; i < lines.size(); ++i)
+                    if (lines[i].find("\"ev\":\"scene\"") != std::string::npos)
+                        modalFaults_.push_back("a tap on an open exit prompt changed the scene: " + lines[i]);
+            }
+        } else if (roll < 55) {               // a tap anywhere
+            engine::Vec2 p = randomPoint();
+            runner.touch(TouchPhase::Down, p);
+            runner.frame();
+            runner.touch(TouchPhase::Up, p);
+        } else if (roll < 67) {               // a drag between shown things
+            engine::Vec2 a = target(), b = pick(2) ? target() : randomPoint();
+            int n = 2 + pick(30);
+            runner.touch(TouchPhase::Down, a);
+            for (int i = 1; i <= n && !runner.ended(); ++i) {
+                runner.frame();
+                runner.touch(TouchPhase::Move, a + (b - a) * (float(i) / float(n)));
+            }
+            runner.frame();
+            runner.touch(TouchPhase::Up, b);
+        } else if (roll < 72) {
+            runner.key(pickBackKey());
+            lastBack = d.getTotalTime();
+        } else if (roll < 74) {
+            runner.background();
+            runner.frame();   // no time passes in the background
+            runner.foreground();
+        } else if (roll < 80) {
+            static const char* answers[] = {
+                R"({"calling_method_name":"returnFromBanner","calling_method_params":{"bundleid":"90"}})",
+                R"({"calling_method_name":"returnFromBanner","calling_method_params":{"bundleid":"-7"}})",
+                R"({"calling_method_name":"onCloseReturn"})",
+                R"({"calling_method_name":"returnFromAD"})",
+                R"({"calling_method_name":"onCloseReturn","calling_method_params":[1]})",
+                R"(not json at all)",
+            };
+            host::receive(answers[pick(6)]);
+        }
+        runner.advance(roll < 80 ? uniform(0, 0.6) : uniform(0.2, 4));
+    }
+
+    uint64_t seed_;
+    std::mt19937_64 rng_;
+    std::string writable_;
+    std::string server_;
+    std::vector<std::string> modalFaults_;
+};
+
+} // namespace monkey
