@@ -1,23 +1,25 @@
-// Creating the room hub after the texture cache has been cleared, which
-// decodes its 3602 x 640 picture along with the rest of its art; beside it, in
-// the same run, decoding that picture alone the way the cache does (a shipped
-// asset: checksums skipped). The hub should cost little more than the decode.
+// Creating the room hub from an empty texture cache, which decodes every
+// picture it loads (its list in ScenePictures.cpp, which a test holds to what
+// it loads). Beside it, in the same run: decoding all of those pictures one
+// after another, and its largest (the 3602 x 640 background) alone, the way
+// the cache decodes a shipped file. With the worker pool the creation should
+// cost about the largest picture; "ours, no workers" is the same without it.
+#include "bench/bench.h"
 #include "engine/files.h"
 #include "engine/http.h"
 #include "engine/node.h"
 #include "engine/settings.h"
 #include "engine/texture.h"
+#include "engine/workers.h"
 #include "game/frontend/GamePlaySceneSelect.h"
 #include "game/promotion/Promotion.h"
-#include <benchmark/benchmark.h>
+#include "game/shell/ScenePictures.h"
 #include <cstdlib>
 #include <string>
 
 using namespace engine;
 
 namespace {
-
-constexpr const char* kPicture = "selection/bg.png";
 
 void setUp() {
     static const bool done = [] {
@@ -33,25 +35,33 @@ void setUp() {
     (void)done;
 }
 
-void BM_DecodeHubPicture(benchmark::State& state) {
+std::vector<std::vector<unsigned char>> hubFiles(bool largestOnly) {
     setUp();
-    auto bytes = Files::instance().readBytes(Files::instance().fullPathFor(kPicture));
-    if (!bytes) {
-        state.SkipWithError("no hub picture");
-        return;
-    }
-    for (auto _ : state) {
-        int w = 0, h = 0;
-        std::vector<uint8_t> px;
-        bool ok = decodePng(bytes->data(), bytes->size(), w, h, px, kPicture, true);
-        benchmark::DoNotOptimize(ok);
-        benchmark::DoNotOptimize(px.data());
-    }
+    std::vector<std::vector<unsigned char>> files;
+    for (const std::string& p : shell::scenePictures("GamePlaySceneSelect"))
+        if (auto bytes = Files::instance().readBytes(Files::instance().fullPathFor(p))) files.push_back(std::move(*bytes));
+    if (largestOnly)
+        files = {*std::max_element(files.begin(), files.end(), [](const auto& a, const auto& b) { return a.size() < b.size(); })};
+    return files;
 }
-BENCHMARK(BM_DecodeHubPicture)->Unit(benchmark::kMillisecond);
 
-void BM_CreateHub(benchmark::State& state) {
+void decodeAll(benchmark::State& state, bool largestOnly) {
+    auto files = hubFiles(largestOnly);
+    for (auto _ : state)
+        for (const auto& f : files) {
+            int w = 0, h = 0;
+            std::vector<uint8_t> px;
+            bool ok = decodePng(f.data(), f.size(), w, h, px, "bench", true);
+            benchmark::DoNotOptimize(ok);
+            benchmark::DoNotOptimize(px.data());
+        }
+    state.counters["files"] = double(files.size());
+}
+
+void createHub(benchmark::State& state, bool pool) {
     setUp();
+    const int threads = workers::threads();
+    if (!pool) workers::setThreads(0);
     TextureCache::instance().removeAllTextures();
     for (auto _ : state) {
         Scene* hub = GamePlaySceneSelect::createScene();
@@ -59,14 +69,26 @@ void BM_CreateHub(benchmark::State& state) {
         // Tearing down is not creating: the last hub, its textures and its queued requests go untimed.
         state.PauseTiming();
         hub->release();
+        TextureCache::instance().dropPreloaded();
         AutoreleasePool::instance().drain();
         HttpClient::destroyInstance();
         TextureCache::instance().removeAllTextures();
         state.ResumeTiming();
     }
+    state.counters["workers"] = pool ? threads : 0;
+    workers::setThreads(threads);
 }
-BENCHMARK(BM_CreateHub)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    const std::string work = "hub creation";
+    bench::add(work, "ours", [](benchmark::State& s) { createHub(s, true); });
+    bench::add(work, "ours, no workers", [](benchmark::State& s) { createHub(s, false); });
+    bench::add(work, "largest picture", [](benchmark::State& s) { decodeAll(s, true); });
+    bench::add(work, "all its pictures", [](benchmark::State& s) { decodeAll(s, false); });
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

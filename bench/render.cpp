@@ -1,10 +1,16 @@
-// One busy 960 x 640 frame: a full-screen background, 40 alpha sprites of
-// 150 x 150 (half rotated and scaled) and 300 additive particles. Beside it, in
-// the same run: the floor (copying one frame) and pixman compositing the same
-// frame with nearest and bilinear sampling (pixman leaves the particles
-// untinted: it has no per-image colour, so it does a little less work).
+// One busy 960 x 640 frame, the anchors' frame: a full-screen background, 40
+// alpha sprites of 150 x 150 (half rotated and scaled) and 300 additive
+// particles. Beside it, in the same run: the floor (copying one frame) and
+// pixman compositing the same frame in its fastest formats (premultiplied
+// a8r8g8b8 everywhere, nearest sampling like ours, particles handed over
+// ready-scaled; it leaves them untinted, having no per-image colour, so it does
+// a little less work). Then
+// full frames of the game's own scenes after they have settled.
+#include "bench/bench.h"
+#include "engine/director.h"
 #include "engine/renderer.h"
-#include <benchmark/benchmark.h>
+#include "game/app/GameRunner.h"
+#include "host/bridge.h"
 #include <pixman.h>
 #include <cmath>
 #include <cstring>
@@ -71,7 +77,7 @@ Scene* frameScene() {
     return scene;
 }
 
-void BM_RenderFrame(benchmark::State& state) {
+void renderFrame(benchmark::State& state) {
     Renderer r(kW, kH);
     Scene* scene = frameScene();
     for (auto _ : state) {
@@ -81,44 +87,48 @@ void BM_RenderFrame(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_RenderFrame)->Unit(benchmark::kMillisecond);
 
-void BM_CopyFrame(benchmark::State& state) {
-    std::vector<uint8_t> src(size_t(kW) * kH * 4, 7), dst(src.size());
-    for (auto _ : state) {
-        std::memcpy(dst.data(), src.data(), src.size());
-        benchmark::DoNotOptimize(dst.data());
-        benchmark::ClobberMemory();
-    }
+// RGBA bytes (pixman's a8b8g8r8) swapped into a8r8g8b8 once, outside the timing.
+std::vector<uint32_t> toArgb(const Texture& t) {
+    std::vector<uint32_t> out(size_t(t.width()) * t.height());
+    std::memcpy(out.data(), t.pixels(), out.size() * 4);
+    for (uint32_t& p : out) p = (p & 0xFF00FF00u) | (p & 0xFFu) << 16 | (p >> 16 & 0xFFu);
+    return out;
 }
-BENCHMARK(BM_CopyFrame)->Unit(benchmark::kMillisecond);
 
-void BM_PixmanFrame(benchmark::State& state) {
-    const pixman_filter_t filter = state.range(0) ? PIXMAN_FILTER_BILINEAR : PIXMAN_FILTER_NEAREST;
+void pixmanFrame(benchmark::State& state) {
     std::vector<uint32_t> fb(size_t(kW) * kH);
-    pixman_image_t* dst = pixman_image_create_bits(PIXMAN_a8b8g8r8, kW, kH, fb.data(), kW * 4);
-    struct Src { pixman_image_t* img; pixman_transform_t xf; int x, y, w, h; pixman_op_t op; int sx, sy; };
+    pixman_image_t* dst = pixman_image_create_bits(PIXMAN_a8r8g8b8, kW, kH, fb.data(), kW * 4);
+    struct Src { pixman_image_t* img; int x, y, w, h; pixman_op_t op; int sx, sy; };
     std::vector<Src> srcs;
+    std::vector<std::vector<uint32_t>> texels;
+    texels.reserve(frameScene()->getChildren().size());
     const Affine toPixels{1, 0, 0, -1, 0, float(kH)};
     for (Node* n : frameScene()->getChildren()) {
         auto* sp = static_cast<Sprite*>(n);
         Texture* tex = sp->getTexture();
         Affine world = toPixels * sp->getNodeToWorldTransform();
         Size size = sp->getContentSize();
-        auto* px = reinterpret_cast<uint32_t*>(const_cast<uint8_t*>(tex->pixels()));
-        pixman_image_t* img = pixman_image_create_bits(PIXMAN_a8b8g8r8, tex->width(), tex->height(), px, tex->width() * 4);
+        Rect b = world.applyRect(Rect(0, 0, size.width, size.height));
         // Pixels -> texels: invert content->pixels and flip content y into texel rows.
         Affine toTexel = Affine{1, 0, 0, -1, 0, size.height} * world.inverted();
-        pixman_transform_t xf;
-        pixman_transform_init_identity(&xf);
-        xf.matrix[0][0] = pixman_double_to_fixed(toTexel.a);
-        xf.matrix[0][1] = pixman_double_to_fixed(toTexel.c);
-        xf.matrix[0][2] = pixman_double_to_fixed(toTexel.tx);
-        xf.matrix[1][0] = pixman_double_to_fixed(toTexel.b);
-        xf.matrix[1][1] = pixman_double_to_fixed(toTexel.d);
-        xf.matrix[1][2] = pixman_double_to_fixed(toTexel.ty);
-        Rect b = world.applyRect(Rect(0, 0, size.width, size.height));
-        Src s{img, xf, int(std::floor(b.minX())), int(std::floor(b.minY())), int(std::ceil(b.size.width)) + 1,
+        texels.push_back(toArgb(*tex));
+        int tw = tex->width(), th = tex->height();
+        if (sp->getBlendMode() == BlendMode::Additive) {
+            // A particle is a quad of its own size: pixman gets it ready-scaled
+            // (nearest, outside the timing) and adds it at a whole-pixel offset.
+            int side = int(std::lround(b.size.width));
+            std::vector<uint32_t> scaled(size_t(side) * side);
+            for (int y = 0; y < side; ++y)
+                for (int x = 0; x < side; ++x) scaled[size_t(y) * side + x] = texels.back()[size_t(y * th / side) * tw + x * tw / side];
+            texels.back() = std::move(scaled);
+            tw = th = side;
+            toTexel = Affine{1, 0, 0, 1, -std::round(b.minX()), -std::round(b.minY())};
+            b.origin = {std::round(b.minX()), std::round(b.minY())};
+            b.size = {float(side), float(side)};
+        }
+        pixman_image_t* img = pixman_image_create_bits(PIXMAN_a8r8g8b8, tw, th, texels.back().data(), tw * 4);
+        Src s{img, int(std::floor(b.minX())), int(std::floor(b.minY())), int(std::ceil(b.size.width)) + 1,
               int(std::ceil(b.size.height)) + 1, sp->getBlendMode() == BlendMode::Additive ? PIXMAN_OP_ADD : PIXMAN_OP_OVER, 0, 0};
         // Plain offsets where the sprite is only moved by whole pixels: pixman's fastest path.
         bool shifted = toTexel.a == 1 && toTexel.d == 1 && toTexel.b == 0 && toTexel.c == 0 &&
@@ -127,8 +137,16 @@ void BM_PixmanFrame(benchmark::State& state) {
             s.sx = s.x + int(toTexel.tx);
             s.sy = s.y + int(toTexel.ty);
         } else {
+            pixman_transform_t xf;
+            pixman_transform_init_identity(&xf);
+            xf.matrix[0][0] = pixman_double_to_fixed(toTexel.a);
+            xf.matrix[0][1] = pixman_double_to_fixed(toTexel.c);
+            xf.matrix[0][2] = pixman_double_to_fixed(toTexel.tx);
+            xf.matrix[1][0] = pixman_double_to_fixed(toTexel.b);
+            xf.matrix[1][1] = pixman_double_to_fixed(toTexel.d);
+            xf.matrix[1][2] = pixman_double_to_fixed(toTexel.ty);
             pixman_image_set_transform(img, &xf);
-            pixman_image_set_filter(img, filter, nullptr, 0);
+            pixman_image_set_filter(img, PIXMAN_FILTER_NEAREST, nullptr, 0);
             s.sx = s.x;
             s.sy = s.y;
         }
@@ -144,8 +162,49 @@ void BM_PixmanFrame(benchmark::State& state) {
     for (Src& s : srcs) pixman_image_unref(s.img);
     pixman_image_unref(dst);
 }
-BENCHMARK(BM_PixmanFrame)->Arg(0)->Arg(1)->ArgName("bilinear")->Unit(benchmark::kMillisecond);
+
+// A full redraw of a game scene once it has settled (entry fades, pans and
+// loading overlays over). With --render the renderer draws only what changed
+// from frame to frame: bench_driver's "main menu, --render" measures that.
+void gameScene(benchmark::State& state, const std::string& scene, double settle) {
+    engine::Director::resetForTests();
+    host::resetForTests();
+    shell::RunOptions opts;
+    opts.trace = "none";
+    opts.start = scene;
+    opts.promoServer = "http://127.0.0.1:1";
+    shell::GameRunner runner(opts);
+    std::string error;
+    if (!runner.launch(error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    runner.advance(settle);
+    Renderer r(kW, kH);
+    r.setRedrawAll(true);
+    for (auto _ : state) {
+        r.renderFrame();
+        benchmark::DoNotOptimize(r.pixels());
+        benchmark::ClobberMemory();
+    }
+    engine::Director::resetForTests();
+}
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    const std::string frame = "render: anchor frame 960x640";
+    bench::add(frame, "ours", renderFrame);
+    bench::add(frame, "pixman", pixmanFrame);
+    bench::addCopyFloor(frame, bench::kFrameBytes);
+    const std::pair<const char*, double> scenes[] = {{"MainMenu", 3}, {"GamePlaySceneSelect", 7}, {"GamePlayScenePassport", 8}};
+    for (const auto& [name, settle] : scenes) {
+        std::string work = std::string("render: ") + name;
+        bench::add(work, "ours", [name = std::string(name), settle = settle](benchmark::State& s) { gameScene(s, name, settle); });
+        bench::addCopyFloor(work, bench::kFrameBytes);
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,14 +1,15 @@
 // One touch (began, moved, ended) through 500 scene-graph listeners, each on
 // its own node in a running scene; none swallows, so every one hears it all.
+#include "bench/bench.h"
 #include "engine/director.h"
 #include "engine/event.h"
 #include "engine/node.h"
-#include <benchmark/benchmark.h>
 
 using namespace engine;
 
-static void BM_TouchThroughListeners(benchmark::State& state) {
-    const int count = static_cast<int>(state.range(0));
+namespace {
+
+void touchThroughListeners(benchmark::State& state, int count) {
     Director::resetForTests();
     Director& d = Director::instance();
     Scene* scene = Scene::create();
@@ -33,6 +34,13 @@ static void BM_TouchThroughListeners(benchmark::State& state) {
     benchmark::DoNotOptimize(heard);
     Director::resetForTests();
 }
-BENCHMARK(BM_TouchThroughListeners)->Arg(500)->Unit(benchmark::kMicrosecond);
 
-BENCHMARK_MAIN();
+} // namespace
+
+int main(int argc, char** argv) {
+    bench::add("touch: 500 listeners", "ours", [](benchmark::State& s) { touchThroughListeners(s, 500); });
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

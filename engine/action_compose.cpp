@@ -6,6 +6,7 @@
 #include "engine/node.h"
 #include "engine/trace.h"
 #include <cmath>
+#include <memory>
 #include <numbers>
 
 namespace engine {
@@ -85,9 +86,8 @@ namespace {
 // Holds retained parts; stops them with itself.
 class Composite : public IntervalAction {
 public:
-    explicit Composite(std::vector<IntervalAction*> parts) : IntervalAction(0) {
-        parts_.reserve(parts.size());
-        for (auto* p : parts) parts_.push_back({RefPtr<IntervalAction>(p), 0, p->getDuration()});
+    explicit Composite(std::vector<IntervalAction*> parts) : IntervalAction(0), parts_(parts.size()) {
+        for (size_t i = 0; i < parts.size(); ++i) parts_[i] = {RefPtr<IntervalAction>(parts[i]), 0, parts[i]->getDuration()};
     }
     void stop() override {
         for (auto& p : parts_) p.action->stop();
@@ -105,7 +105,29 @@ protected:
         for (auto& p : parts_) out.push_back(static_cast<IntervalAction*>(p.action->clone()));
         return out;
     }
-    std::vector<Part> parts_;
+    // A few parts lie inside the action itself (most sequences have two or
+    // three), so the per-frame walk stays in the action's own block.
+    class Parts {
+    public:
+        static constexpr size_t kInline = 3;
+        explicit Parts(size_t n) : n_(n) {
+            if (n > kInline) heap_.reset(new Part[n]);
+        }
+        size_t size() const { return n_; }
+        Part& operator[](size_t i) { return data()[i]; }
+        const Part& operator[](size_t i) const { return data()[i]; }
+        Part* begin() { return data(); }
+        Part* end() { return data() + n_; }
+        const Part* begin() const { return data(); }
+        const Part* end() const { return data() + n_; }
+    private:
+        Part* data() { return heap_ ? heap_.get() : inline_; }
+        const Part* data() const { return heap_ ? heap_.get() : inline_; }
+        Part inline_[kInline];
+        std::unique_ptr<Part[]> heap_;
+        size_t n_;
+    };
+    Parts parts_;
 };
 
 // One retained inner action, stopped with this one.

@@ -6,6 +6,7 @@
 #include "engine/scheduler.h"
 #include "engine/settings.h"
 #include "engine/sprite.h"
+#include "engine/texture.h"
 #include "engine/trace.h"
 #include <algorithm>
 #include <cxxabi.h>
@@ -111,6 +112,7 @@ struct Director::Impl {
     bool fadeStartedThisFrame = false;
     bool inFrame = false;
     std::vector<FrameService*> services;
+    std::vector<FrameService*> polling;   // the frame's copy (a poll may add or remove one); keeps its capacity
     std::vector<std::function<void()>> endHooks;
     std::vector<std::function<void()>> postRenderHooks;
 
@@ -249,7 +251,9 @@ void Director::tick(float dt) {
     m.inFrame = true;
     m.scheduler.beginFrame();
     m.actions.beginFrame();
-    for (FrameService* s : std::vector<FrameService*>(m.services)) s->poll();
+    m.polling.assign(m.services.begin(), m.services.end());
+    for (size_t i = 0; i < m.polling.size(); ++i)
+        if (FrameService* s = m.polling[i]) s->poll();
     m.scheduler.update(dt);
     m.actions.update(dt);
     if (m.outgoing) {
@@ -261,6 +265,7 @@ void Director::tick(float dt) {
         for (size_t i = 0; i < m.postRenderHooks.size(); ++i) m.postRenderHooks[i]();
     }
     if (Settings::instance().dirty()) Settings::instance().flush();
+    TextureCache::instance().dropPreloaded();   // built and entered by now
     m.inFrame = false;
     AutoreleasePool::instance().drain();
 }
@@ -286,7 +291,11 @@ void Director::addService(FrameService* s) {
         impl_->services.push_back(s);
 }
 
-void Director::removeService(FrameService* s) { std::erase(impl_->services, s); }
+void Director::removeService(FrameService* s) {
+    std::erase(impl_->services, s);
+    // One removed by another's poll (a client destroyed from a callback) is not polled after it.
+    std::replace(impl_->polling.begin(), impl_->polling.end(), s, static_cast<FrameService*>(nullptr));
+}
 
 bool Director::servicesBusy() const {
     return std::any_of(impl_->services.begin(), impl_->services.end(), [](FrameService* s) { return s->busy(); });

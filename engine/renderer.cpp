@@ -143,12 +143,15 @@ struct AxisClip {
 
 // For each framebuffer row, the run of pixels whose centres `toSrc` maps inside
 // [u0, u1) x [v0, v1); `dstBounds` (in pixels) limits the rows and columns.
-template <class Fn>
-void forSpans(int W, int H, const Rect& dstBounds, const Map& toSrc, double u0, double u1, double v0, double v1, Fn&& fn) {
+// Rows outside `clip` are skipped; columns are the caller's to cut (a cut
+// must not move where a span's texel walk starts).
+template <class Clip, class Fn>
+void forSpans(int W, int H, const Clip& clip, const Rect& dstBounds, const Map& toSrc, double u0, double u1, double v0,
+              double v1, Fn&& fn) {
     int bx0 = std::max(0, int(std::floor(dstBounds.minX())));
     int bx1 = std::min(W, int(std::ceil(dstBounds.maxX())));
-    int by0 = std::max(0, int(std::floor(dstBounds.minY())));
-    int by1 = std::min(H, int(std::ceil(dstBounds.maxY())));
+    int by0 = std::max({0, clip.y0, int(std::floor(dstBounds.minY()))});
+    int by1 = std::min({H, clip.y1, int(std::ceil(dstBounds.maxY()))});
     if (bx0 >= bx1) return;
     const AxisClip cu(toSrc.a, toSrc.c, toSrc.tx, u0, u1), cv(toSrc.b, toSrc.d, toSrc.ty, v0, v1);
     for (int y = by0; y < by1; ++y) {
@@ -264,11 +267,14 @@ void Renderer::resize(int w, int h) {
     w_ = std::max(w, 1);
     h_ = std::max(h, 1);
     fb_.assign(size_t(w_) * h_ * 4, 0);
+    clip_ = {0, 0, w_, h_};
+    invalidate();
 }
 
 uint32_t* Renderer::words() { return reinterpret_cast<uint32_t*>(fb_.data()); }
 
 void Renderer::clear(Color4B c) {
+    invalidate();
     uint32_t* fb = words();
     std::fill_n(fb, w_, premultiplied(c, 256));
     for (int y = 1; y < h_; ++y) std::memcpy(fb + size_t(y) * w_, fb, size_t(w_) * 4);
@@ -296,16 +302,23 @@ void Renderer::collect(Node* n, const Affine& parentWorld, float inherited) {
     const std::vector<Node*>& kids = n->getChildren();
     size_t i = 0;
     for (; i < kids.size() && kids[i]->getLocalZOrder() < 0; ++i) collect(kids[i], world, passed);
-    items_.push_back({n, world, alpha});
+    items_.push_back({n, world, alpha, uint32_t(items_.size())});
     for (; i < kids.size(); ++i) collect(kids[i], world, passed);
 }
 
-void Renderer::renderScene(Node* root, const Affine& designToPixels) {
+void Renderer::drawItems(Node* root, const Affine& designToPixels) {
     if (!root) return;
     items_.clear();
     collect(root, designToPixels, 1.0f);
-    std::stable_sort(items_.begin(), items_.end(),
-                     [](const Item& a, const Item& b) { return a.node->getGlobalZOrder() < b.node->getGlobalZOrder(); });
+    if (items_.empty()) return;
+    // Global z, ties in tree order. Most frames have none set; std::sort with the
+    // tree position as the tie-break is stable without stable_sort's buffer.
+    const float z0 = items_.front().node->getGlobalZOrder();
+    if (std::any_of(items_.begin(), items_.end(), [z0](const Item& it) { return it.node->getGlobalZOrder() != z0; }))
+        std::sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
+            float za = a.node->getGlobalZOrder(), zb = b.node->getGlobalZOrder();
+            return za < zb || (za == zb && a.order < b.order);
+        });
     for (const Item& it : items_) {
         it.node->setDrawOrder(++s_drawOrder);
         it.node->draw(*this, it.world, it.alpha);
@@ -313,17 +326,124 @@ void Renderer::renderScene(Node* root, const Affine& designToPixels) {
     items_.clear();
 }
 
+void Renderer::renderScene(Node* root, const Affine& designToPixels) {
+    invalidate();
+    drawItems(root, designToPixels);
+}
+
+bool Renderer::Call::operator==(const Call& o) const {
+    auto same = [](const Affine& a, const Affine& b) {
+        return a.a == b.a && a.b == b.b && a.c == b.c && a.d == b.d && a.tx == b.tx && a.ty == b.ty;
+    };
+    return tex.get() == o.tex.get() && src == o.src && dst.width == o.dst.width && dst.height == o.dst.height && same(world, o.world) &&
+           tint == o.tint && color.r == o.color.r && color.g == o.color.g && color.b == o.color.b &&
+           color.a == o.color.a && alpha == o.alpha && mode == o.mode && flipX == o.flipX && flipY == o.flipY;
+}
+
+Renderer::Box Renderer::boxOf(const Affine& world, Size dst) const {
+    Rect b = boundsOf(world, dst);
+    // A pixel of margin: what rounding lets a span reach stays inside.
+    Box box{int(std::floor(b.minX())) - 1, int(std::floor(b.minY())) - 1, int(std::ceil(b.maxX())) + 1,
+            int(std::ceil(b.maxY())) + 1};
+    box = {std::max(box.x0, 0), std::max(box.y0, 0), std::min(box.x1, w_), std::min(box.y1, h_)};
+    return box.empty() ? Box{} : box;
+}
+
+// Few rectangles: one that meets another (or comes within a few pixels of
+// it) joins it; past the limit, the pair whose union wastes least is joined.
+void Renderer::addDamage(Box b) {
+    if (b.empty()) return;
+    constexpr int kNear = 8;
+    constexpr size_t kMax = 8;
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (size_t i = 0; i < damage_.size(); ++i) {
+            const Box& d = damage_[i];
+            if (d.x0 <= b.x1 + kNear && b.x0 <= d.x1 + kNear && d.y0 <= b.y1 + kNear && b.y0 <= d.y1 + kNear) {
+                b = {std::min(b.x0, d.x0), std::min(b.y0, d.y0), std::max(b.x1, d.x1), std::max(b.y1, d.y1)};
+                damage_.erase(damage_.begin() + long(i));
+                merged = true;
+                break;
+            }
+        }
+    }
+    if (damage_.size() < kMax) {
+        damage_.push_back(b);
+        return;
+    }
+    size_t best = 0;
+    long waste = -1;
+    for (size_t i = 0; i < damage_.size(); ++i) {
+        const Box& d = damage_[i];
+        Box u{std::min(b.x0, d.x0), std::min(b.y0, d.y0), std::max(b.x1, d.x1), std::max(b.y1, d.y1)};
+        long w = u.area() - b.area() - d.area();
+        if (waste < 0 || w < waste) { waste = w; best = i; }
+    }
+    Box d = damage_[best];
+    damage_.erase(damage_.begin() + long(best));
+    addDamage({std::min(b.x0, d.x0), std::min(b.y0, d.y0), std::max(b.x1, d.x1), std::max(b.y1, d.y1)});
+}
+
+void Renderer::replay(const Call& c) {
+    if (c.tex) drawTexture(*c.tex, c.src, c.dst, c.world, c.tint, c.alpha, c.mode, c.flipX, c.flipY);
+    else fillRect(c.dst, c.world, c.color, c.alpha);
+}
+
 void Renderer::renderFrame() {
-    clear({0, 0, 0, 255});
     Director& dir = Director::instance();
-    renderScene(dir.sceneToDraw(), designToPixels());
+    // Record this frame's calls.
+    calls_.clear();
+    recording_ = true;
+    drawItems(dir.sceneToDraw(), designToPixels());
     float black = dir.fadeBlackAlpha();
     if (black >= 0) fillRect(Size(float(w_), float(h_)), Affine::identity(), {0, 0, 0, 255}, black);
+    recording_ = false;
+
+    // What differs from the last frame, call by call in draw order.
+    damage_.clear();
+    if (!havePrev_ || redrawAll_) {
+        damage_.push_back({0, 0, w_, h_});
+    } else {
+        // Calls the same at the start and at the end are matched from both
+        // sides, so one call added or removed does not shift all after it.
+        const size_t nNow = calls_.size(), nWas = prev_.size();
+        size_t head = 0, tail = 0;
+        while (head < nNow && head < nWas && calls_[head] == prev_[head]) ++head;
+        while (tail < nNow - head && tail < nWas - head && calls_[nNow - 1 - tail] == prev_[nWas - 1 - tail]) ++tail;
+        for (size_t i = head; i + tail < std::max(nNow, nWas); ++i) {
+            const Call* now = i + tail < nNow ? &calls_[i] : nullptr;
+            const Call* was = i + tail < nWas ? &prev_[i] : nullptr;
+            if (now && was && *now == *was) continue;
+            if (now) addDamage(now->box);
+            if (was) addDamage(was->box);
+        }
+    }
+    redrawn_ = 0;
+    const uint32_t black0 = premultiplied({0, 0, 0, 255}, 256);
+    for (const Box& d : damage_) {
+        clip_ = d;
+        uint32_t* fb = words();
+        // One row filled, the rest copied from it (memcpy is the fast path here).
+        uint32_t* first = fb + size_t(d.y0) * w_ + d.x0;
+        std::fill_n(first, d.x1 - d.x0, black0);
+        for (int y = d.y0 + 1; y < d.y1; ++y) std::memcpy(fb + size_t(y) * w_ + d.x0, first, size_t(d.x1 - d.x0) * 4);
+        for (const Call& c : calls_)
+            if (c.box.x0 < d.x1 && d.x0 < c.box.x1 && c.box.y0 < d.y1 && d.y0 < c.box.y1) replay(c);
+        redrawn_ += size_t(d.area());
+    }
+    clip_ = {0, 0, w_, h_};
+    std::swap(calls_, prev_);
+    havePrev_ = true;
     ++s_framesRendered;
 }
 
 void Renderer::drawTexture(const Texture& tex, Rect src, Size dst, const Affine& world, Color3B tint, float alpha,
                            BlendMode mode, bool flipX, bool flipY) {
+    if (recording_) {
+        calls_.push_back({RefPtr<Texture>(const_cast<Texture*>(&tex)), src, dst, world, tint, {}, alpha, mode, flipX, flipY,
+                          boxOf(world, dst)});
+        return;
+    }
     uint32_t k = opacityOf(alpha);
     if (tex.empty() || k == 0 || dst.width <= 0 || dst.height <= 0 || src.size.width <= 0 || src.size.height <= 0) return;
     // Content space -> texels (texel rows run downwards, content y upwards).
@@ -348,7 +468,7 @@ void Renderer::drawTexture(const Texture& tex, Rect src, Size dst, const Affine&
     const bool copyRows = mode == BlendMode::Normal && k == 256 && tint == Color3B{} && tex.opaque() && du == 65536 && dv == 0;
 
     auto run = [&](const auto& op) {
-        forSpans(w_, h_, boundsOf(world, dst), toSrc, u0, u1, v0, v1, [&](int y, int x0, int x1) {
+        forSpans(w_, h_, clip_, boundsOf(world, dst), toSrc, u0, u1, v0, v1, [&](int y, int x0, int x1) {
             double px = x0 + 0.5, py = y + 0.5;
             int64_t u = floorToInt((toSrc.a * px + toSrc.c * py + toSrc.tx) * 65536);
             int64_t v = floorToInt((toSrc.b * px + toSrc.d * py + toSrc.ty) * 65536);
@@ -361,6 +481,9 @@ void Renderer::drawTexture(const Texture& tex, Rect src, Size dst, const Affine&
             };
             while (n > 0 && !inside(0)) { u += du; v += dv; ++x0; --n; }
             while (n > 0 && !inside(n - 1)) --n;
+            // The clip cuts the span only now: the texel walk starts where it would unclipped.
+            if (int cut = clip_.x0 - x0; cut > 0) { u += int64_t(cut) * du; v += int64_t(cut) * dv; x0 += cut; n -= cut; }
+            n = std::min(n, clip_.x1 - x0);
             if (n <= 0) return;
             uint32_t* d = fb + size_t(y) * w_ + x0;
             if (copyRows)
@@ -374,13 +497,20 @@ void Renderer::drawTexture(const Texture& tex, Rect src, Size dst, const Affine&
 }
 
 void Renderer::fillRect(Size dst, const Affine& world, Color4B c, float alpha) {
+    if (recording_) {
+        calls_.push_back({nullptr, {}, dst, world, {}, c, alpha, BlendMode::Normal, false, false, boxOf(world, dst)});
+        return;
+    }
     uint32_t s = premultiplied(c, opacityOf(alpha));
     if (s == 0 || dst.width <= 0 || dst.height <= 0) return;
     Map inv;
     if (!Map::of(world).invert(inv)) return;
     uint32_t* fb = words();
     Op<BlendMode::Normal, Full> op;
-    forSpans(w_, h_, boundsOf(world, dst), inv, 0, dst.width, 0, dst.height, [&](int y, int x0, int x1) {
+    forSpans(w_, h_, clip_, boundsOf(world, dst), inv, 0, dst.width, 0, dst.height, [&](int y, int x0, int x1) {
+        x0 = std::max(x0, clip_.x0);
+        x1 = std::min(x1, clip_.x1);
+        if (x0 >= x1) return;
         uint32_t* d = fb + size_t(y) * w_;
         if (s >> 24 == 255) std::fill(d + x0, d + x1, s);
         else blendSpan(d + x0, x1 - x0, Solid{s}, op);

@@ -1,9 +1,13 @@
 #include "engine/texture.h"
 #include "engine/files.h"
 #include "engine/pixels.h"
+#include "engine/png.h"
 #include "engine/trace.h"
+#include "engine/workers.h"
 #include <spng.h>
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <memory>
 
@@ -41,15 +45,20 @@ bool hasAlpha(spng_ctx* ctx, const spng_ihdr& ihdr) {
 Texture* Texture::createEmpty() { return makeAuto<Texture>(); }
 
 Texture* Texture::createFromPixels(int w, int h, std::vector<uint8_t> premultipliedRgba) {
+    bool opaque = true;
+    for (size_t i = 3; i < premultipliedRgba.size(); i += 4)
+        if (premultipliedRgba[i] != 255) { opaque = false; break; }
+    return createFromPixels(w, h, std::move(premultipliedRgba), opaque);
+}
+
+Texture* Texture::createFromPixels(int w, int h, std::vector<uint8_t> premultipliedRgba, bool opaque) {
     Texture* t = makeAuto<Texture>();
     if (!t) return nullptr;
     if (w <= 0 || h <= 0 || premultipliedRgba.size() != size_t(w) * size_t(h) * 4) return t;
     t->w_ = w;
     t->h_ = h;
     t->px_ = std::move(premultipliedRgba);
-    t->opaque_ = true;
-    for (size_t i = 3; i < t->px_.size(); i += 4)
-        if (t->px_[i] != 255) { t->opaque_ = false; break; }
+    t->opaque_ = opaque;
     return t;
 }
 
@@ -60,8 +69,14 @@ bool decodePng(const uint8_t* data, size_t len, int& w, int& h, std::vector<uint
         log("image: %s is not a PNG", name);
         return false;
     }
-    // The checksums (zlib's and the chunks') only detect damage; they cost a
-    // tenth of the decode. Kept for files from outside, skipped for the app's own.
+    // The app's own pictures take the quick path; what it does not handle, and
+    // every file from outside (all checksums kept), goes through libspng.
+    if (trusted) {
+        png::Quick q = png::decodeShipped(data, len, kMaxSide, w, h, rgba);
+        if (q == png::Quick::Done) return true;
+        if (q == png::Quick::Corrupt) { log("image: %s is corrupt", name); return false; }
+    }
+    // The chunk CRCs only detect damage: skipped for the app's own.
     SpngCtx ctx(spng_ctx_new(trusted ? SPNG_CTX_IGNORE_ADLER32 : 0));
     if (!ctx) { log("image: %s: out of memory", name); return false; }
     if (trusted) spng_set_crc_action(ctx.get(), SPNG_CRC_USE, SPNG_CRC_USE);
@@ -105,21 +120,9 @@ bool decodePng(const uint8_t* data, size_t len, int& w, int& h, std::vector<uint
 
 bool encodePng(const std::string& absPath, int w, int h, const uint8_t* straightRgba) {
     if (w <= 0 || h <= 0 || !straightRgba) return false;
-    SpngCtx ctx(spng_ctx_new(SPNG_CTX_ENCODER));
-    if (!ctx) return false;
-    spng_set_option(ctx.get(), SPNG_ENCODE_TO_BUFFER, 1);
-    spng_ihdr ihdr{};
-    ihdr.width = uint32_t(w);
-    ihdr.height = uint32_t(h);
-    ihdr.bit_depth = 8;
-    ihdr.color_type = SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
-    int err = spng_set_ihdr(ctx.get(), &ihdr);
-    if (!err) err = spng_encode_image(ctx.get(), straightRgba, size_t(w) * size_t(h) * 4, SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE);
-    size_t len = 0;
-    void* png = err ? nullptr : spng_get_png_buffer(ctx.get(), &len, &err);
-    if (!png) { log("image: cannot encode %s (%s)", absPath.c_str(), spng_strerror(err)); return false; }
-    bool ok = Files::writeFileAtomic(absPath, png, len);
-    std::free(png);
+    thread_local std::vector<uint8_t> file;   // kept: a capture's worth of fresh pages costs more than encoding
+    if (!png::encodeRgba(w, h, straightRgba, file)) { log("image: cannot encode %s", absPath.c_str()); return false; }
+    bool ok = Files::writeFileAtomic(absPath, file.data(), file.size());
     if (!ok) log("image: cannot write %s", absPath.c_str());
     return ok;
 }
@@ -142,6 +145,13 @@ struct TextureCache::Impl {
         uint64_t generation;   // when last added or asked for
     };
     std::map<std::string, Entry> byPath;
+    std::map<std::string, RefPtr<Texture>> ready;   // preloaded, not yet asked for
+    Stats stats;
+
+    bool shipped(const std::string& full) const {
+        const std::string& root = Files::instance().resourceRoot();
+        return !root.empty() && full.compare(0, root.size(), root) == 0;
+    }
 };
 
 TextureCache::TextureCache() : impl_(new Impl) {}
@@ -158,10 +168,19 @@ Texture* TextureCache::addImage(const std::string& path) {
         return nullptr;
     }
     auto it = impl_->byPath.find(full);
+    auto r = impl_->ready.empty() ? impl_->ready.end() : impl_->ready.find(full);
     if (it != impl_->byPath.end()) {
+        if (r != impl_->ready.end()) impl_->ready.erase(r);   // it was asked for: not left unclaimed
         it->second.generation = cacheGeneration();
         return it->second.tex.get();
     }
+    if (r != impl_->ready.end()) {
+        Texture* t = r->second.get();
+        impl_->byPath.emplace(full, Impl::Entry{std::move(r->second), cacheGeneration()});
+        impl_->ready.erase(r);
+        return t;
+    }
+    impl_->stats.decoded.push_back(path);
     auto bytes = Files::readFile(full);   // already resolved: no second search
     if (!bytes) {
         log("image: cannot load %s", path.c_str());
@@ -169,9 +188,8 @@ Texture* TextureCache::addImage(const std::string& path) {
     }
     int w = 0, h = 0;
     std::vector<uint8_t> px;
-    const std::string& root = Files::instance().resourceRoot();
-    bool shipped = !root.empty() && full.compare(0, root.size(), root) == 0;
-    if (!decodePng(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size(), w, h, px, path, shipped)) return nullptr;
+    if (!decodePng(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size(), w, h, px, path, impl_->shipped(full)))
+        return nullptr;
     Texture* t = Texture::createFromPixels(w, h, std::move(px));
     if (!t) return nullptr;
     t->setPath(full);
@@ -187,6 +205,59 @@ Texture* TextureCache::getTextureForKey(const std::string& path) const {
 }
 
 void TextureCache::removeAllTextures() { impl_->byPath.clear(); }
+
+void TextureCache::preload(const std::vector<std::string>& paths) {
+    struct Job {
+        std::string full;
+        int w = 0, h = 0;
+        std::vector<uint8_t> px;
+        bool ok = false, opaque = false;
+    };
+    std::vector<Job> jobs;
+    for (const std::string& p : paths) {
+        std::string full = Files::instance().fullPathFor(p);
+        if (full.empty() || !impl_->shipped(full) || impl_->ready.count(full)) continue;
+        // Already decoded: kept ready as it is, since the scene may clear the cache before it asks.
+        if (auto c = impl_->byPath.find(full); c != impl_->byPath.end()) {
+            impl_->ready.emplace(full, c->second.tex);
+            ++impl_->stats.preloaded;
+            continue;
+        }
+        if (std::any_of(jobs.begin(), jobs.end(), [&](const Job& j) { return j.full == full; })) continue;
+        jobs.emplace_back();
+        jobs.back().full = std::move(full);
+    }
+    // Largest files first, so the last one to start is a small one.
+    std::vector<std::pair<std::uintmax_t, size_t>> order;
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        std::error_code ec;
+        order.emplace_back(std::filesystem::file_size(jobs[i].full, ec), i);
+    }
+    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first || (a.first == b.first && a.second < b.second); });
+    // Pure work on the workers: read, inflate, unfilter. Textures are made here after, in list order.
+    workers::parallelFor(jobs.size(), [&](size_t i) {
+        Job& j = jobs[order[i].second];
+        auto bytes = Files::readFile(j.full);
+        j.ok = bytes && png::decodeShipped(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size(), kMaxSide, j.w,
+                                           j.h, j.px, png::Unfilter::Best, &j.opaque) == png::Quick::Done;
+    });
+    for (Job& j : jobs) {
+        if (!j.ok) continue;   // addImage decodes it again and says what is wrong
+        Texture* t = Texture::createFromPixels(j.w, j.h, std::move(j.px), j.opaque);
+        if (!t) continue;
+        t->setPath(j.full);
+        impl_->ready.emplace(j.full, t);
+        ++impl_->stats.preloaded;
+    }
+}
+
+void TextureCache::dropPreloaded() {
+    impl_->stats.unclaimed += impl_->ready.size();
+    impl_->ready.clear();
+}
+
+TextureCache::Stats TextureCache::stats() const { return impl_->stats; }
+void TextureCache::resetStats() { impl_->stats = {}; }
 
 void TextureCache::removeUnusedTextures() {
     std::erase_if(impl_->byPath, [](const auto& kv) { return kv.second.tex->referenceCount() == 1; });

@@ -13,6 +13,8 @@ class Texture : public Ref {
 public:
     static Texture* createEmpty();
     static Texture* createFromPixels(int w, int h, std::vector<uint8_t> premultipliedRgba);
+    // When the decoder has already seen whether every alpha is 255.
+    static Texture* createFromPixels(int w, int h, std::vector<uint8_t> premultipliedRgba, bool opaque);
     int width() const { return w_; }
     int height() const { return h_; }
     bool empty() const { return w_ == 0 || h_ == 0; }
@@ -57,6 +59,21 @@ public:
     void removeUnusedTextures();    // those held by nothing but the cache
     void removeOlderThan(uint64_t generation);   // last asked for before it
     size_t count() const;
+
+    // Decodes the app's own pictures among `paths` side by side on the worker
+    // pool and keeps them ready: addImage takes them from there, even after
+    // removeAllTextures. Silent: a missing or bad file is left for addImage to
+    // load and log as it would. The director lets go of what nobody took at
+    // the end of the frame (dropPreloaded), so a scene's onEnter still finds them.
+    void preload(const std::vector<std::string>& paths);
+    void dropPreloaded();
+    // Decodes on the main thread, and preloaded pictures nobody took, since the last reset.
+    struct Stats {
+        std::vector<std::string> decoded;   // as asked for
+        size_t preloaded = 0, unclaimed = 0;
+    };
+    Stats stats() const;
+    void resetStats();
 private:
     struct Impl;
     Impl* impl_;

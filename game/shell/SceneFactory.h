@@ -4,6 +4,8 @@
 //   class Policy : public loadAd { public: HOTEL_SCENE(Policy) bool init() override; ... };
 #pragma once
 #include "engine/node.h"
+#include "engine/texture.h"
+#include "game/shell/ScenePictures.h"
 #include <new>
 
 namespace shell {
@@ -20,8 +22,11 @@ T* createLayer() {
     return layer;
 }
 
+// The scene's pictures decode side by side first, so building and entering it
+// find them ready: it costs about its largest picture, in the same frame as ever.
 template <class T>
-engine::Scene* createScene() {
+engine::Scene* createScene(std::string_view name = {}) {
+    engine::TextureCache::instance().preload(scenePictures(name));
     engine::Scene* scene = engine::Scene::create();
     if (T* layer = createLayer<T>()) scene->addChild(layer);
     return scene;
@@ -31,4 +36,4 @@ engine::Scene* createScene() {
 
 #define HOTEL_SCENE(X)                                                   \
     static X* create() { return shell::createLayer<X>(); }               \
-    static engine::Scene* createScene() { return shell::createScene<X>(); }
+    static engine::Scene* createScene() { return shell::createScene<X>(#X); }

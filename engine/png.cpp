@@ -1,0 +1,367 @@
+#include "engine/png.h"
+#include "engine/pixels.h"
+#include <libdeflate.h>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#include <smmintrin.h>
+#endif
+
+namespace engine::png {
+
+namespace {
+
+constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+
+uint32_t be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+void putBe32(uint8_t* p, uint32_t v) { p[0] = uint8_t(v >> 24); p[1] = uint8_t(v >> 16); p[2] = uint8_t(v >> 8); p[3] = uint8_t(v); }
+
+// One (de)compressor per thread: the loader's workers decode side by side.
+struct DecFree { void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); } };
+struct EncFree { void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); } };
+libdeflate_decompressor* decompressor() {
+    thread_local std::unique_ptr<libdeflate_decompressor, DecFree> d(libdeflate_alloc_decompressor());
+    return d.get();
+}
+// Level 1: screenshots of flat art come out within 4% of level 6's size, several times faster.
+libdeflate_compressor* compressor() {
+    thread_local std::unique_ptr<libdeflate_compressor, EncFree> c(libdeflate_alloc_compressor(1));
+    return c.get();
+}
+
+// --- unfiltering, 4 bytes a pixel ---------------------------------------------------
+// `in` may lie ahead of `out` in the same buffer (rows are unfiltered in place,
+// moving left by one filter byte each): every byte is read before the bytes
+// before it are written. `prev` is the row above, already unfiltered, or null.
+
+enum Filter : uint8_t { None, Sub, Up, Avg, Paeth };
+
+uint8_t paethScalar(int a, int b, int c) {
+    int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
+    return uint8_t(pa <= pb && pa <= pc ? a : pb <= pc ? b : c);
+}
+
+void unfilterScalar(Filter f, uint8_t* out, const uint8_t* in, const uint8_t* prev, size_t n) {
+    switch (f) {
+    case None: std::memmove(out, in, n); break;
+    case Sub:
+        for (size_t i = 0; i < n; ++i) out[i] = uint8_t(in[i] + (i >= 4 ? out[i - 4] : 0));
+        break;
+    case Up:
+        for (size_t i = 0; i < n; ++i) out[i] = uint8_t(in[i] + (prev ? prev[i] : 0));
+        break;
+    case Avg:
+        for (size_t i = 0; i < n; ++i)
+            out[i] = uint8_t(in[i] + (((i >= 4 ? out[i - 4] : 0) + (prev ? prev[i] : 0)) >> 1));
+        break;
+    case Paeth:
+        for (size_t i = 0; i < n; ++i) {
+            int a = i >= 4 ? out[i - 4] : 0, b = prev ? prev[i] : 0, c = i >= 4 && prev ? prev[i - 4] : 0;
+            out[i] = uint8_t(in[i] + paethScalar(a, b, c));
+        }
+        break;
+    }
+}
+
+#if defined(__SSE2__)
+inline __m128i load4(const uint8_t* p) { int v; std::memcpy(&v, p, 4); return _mm_cvtsi32_si128(v); }
+inline void store4(uint8_t* p, __m128i v) { int x = _mm_cvtsi128_si32(v); std::memcpy(p, &x, 4); }
+
+// The row above is all zeros on the first row: Up is None, Paeth is Sub.
+void unfilterSimd(Filter f, uint8_t* out, const uint8_t* in, const uint8_t* prev, size_t n) {
+    if (!prev && f == Up) f = None;
+    if (!prev && f == Paeth) f = Sub;
+    const __m128i zero = _mm_setzero_si128();
+    switch (f) {
+    case None: std::memmove(out, in, n); break;
+    case Sub: {
+        __m128i a = zero;
+        for (size_t i = 0; i < n; i += 4) store4(out + i, a = _mm_add_epi8(a, load4(in + i)));
+        break;
+    }
+    case Up: {
+        size_t i = 0;
+        for (; i + 16 <= n; i += 16) {
+            __m128i x = _mm_add_epi8(_mm_loadu_si128((const __m128i*)(in + i)), _mm_loadu_si128((const __m128i*)(prev + i)));
+            _mm_storeu_si128((__m128i*)(out + i), x);
+        }
+        for (; i < n; i += 4) store4(out + i, _mm_add_epi8(load4(in + i), load4(prev + i)));
+        break;
+    }
+    case Avg: {
+        if (!prev) return unfilterScalar(f, out, in, prev, n);
+        const __m128i one = _mm_set1_epi8(1);
+        __m128i a = zero;
+        for (size_t i = 0; i < n; i += 4) {
+            __m128i b = load4(prev + i);
+            // floor((a + b) / 2): the rounding-up average less the dropped bit.
+            __m128i avg = _mm_sub_epi8(_mm_avg_epu8(a, b), _mm_and_si128(_mm_xor_si128(a, b), one));
+            store4(out + i, a = _mm_add_epi8(load4(in + i), avg));
+        }
+        break;
+    }
+    case Paeth: {
+        // 16-bit lanes throughout; only what depends on the pixel to the left
+        // is on the per-pixel chain (pa = |b - c| is not).
+        const __m128i lowByte = _mm_set1_epi16(0xFF);
+        __m128i a = zero, c = zero;
+        for (size_t i = 0; i < n; i += 4) {
+            __m128i b = _mm_unpacklo_epi8(load4(prev + i), zero);
+            __m128i x = _mm_unpacklo_epi8(load4(in + i), zero);
+            __m128i bc = _mm_sub_epi16(b, c);
+            __m128i pa = _mm_max_epi16(bc, _mm_sub_epi16(zero, bc));
+            __m128i ac = _mm_sub_epi16(a, c);
+            __m128i pb = _mm_max_epi16(ac, _mm_sub_epi16(zero, ac));
+            __m128i s = _mm_add_epi16(bc, ac);
+            __m128i pc = _mm_max_epi16(s, _mm_sub_epi16(zero, s));
+            // a if pa <= min(pb, pc), else b if pb <= pc, else c.
+            __m128i notB = _mm_cmpgt_epi16(pb, pc);
+            __m128i pick = _mm_or_si128(_mm_andnot_si128(notB, b), _mm_and_si128(notB, c));
+            __m128i notA = _mm_cmpgt_epi16(pa, _mm_min_epi16(pb, pc));
+            pick = _mm_or_si128(_mm_andnot_si128(notA, a), _mm_and_si128(notA, pick));
+            a = _mm_and_si128(_mm_add_epi16(x, pick), lowByte);
+            store4(out + i, _mm_packus_epi16(a, zero));
+            c = b;
+        }
+        break;
+    }
+    }
+}
+
+// Paeth again with SSE4.1's abs and blend: a shorter chain per pixel (the
+// rows of most pictures spend their time here). Chosen at run time.
+__attribute__((target("sse4.1"))) void paethSse41(uint8_t* out, const uint8_t* in, const uint8_t* prev, size_t n) {
+    const __m128i zero = _mm_setzero_si128(), lowByte = _mm_set1_epi16(0xFF);
+    __m128i a = zero, c = zero;
+    for (size_t i = 0; i < n; i += 4) {
+        __m128i b = _mm_cvtepu8_epi16(load4(prev + i));
+        __m128i x = _mm_cvtepu8_epi16(load4(in + i));
+        __m128i bc = _mm_sub_epi16(b, c);
+        __m128i pa = _mm_abs_epi16(bc);
+        __m128i ac = _mm_sub_epi16(a, c);
+        __m128i pb = _mm_abs_epi16(ac);
+        __m128i pc = _mm_abs_epi16(_mm_add_epi16(bc, ac));
+        __m128i pick = _mm_blendv_epi8(b, c, _mm_cmpgt_epi16(pb, pc));
+        pick = _mm_blendv_epi8(a, pick, _mm_cmpgt_epi16(pa, _mm_min_epi16(pb, pc)));
+        a = _mm_and_si128(_mm_add_epi16(x, pick), lowByte);
+        store4(out + i, _mm_packus_epi16(a, zero));
+        c = b;
+    }
+}
+
+bool haveSse41() {
+    static const bool yes = __builtin_cpu_supports("sse4.1");
+    return yes;
+}
+
+void unfilterBest(Filter f, uint8_t* out, const uint8_t* in, const uint8_t* prev, size_t n) {
+    if (f == Paeth && prev && haveSse41()) return paethSse41(out, in, prev, n);
+    unfilterSimd(f, out, in, prev, n);
+}
+#else
+void unfilterSimd(Filter f, uint8_t* out, const uint8_t* in, const uint8_t* prev, size_t n) { unfilterScalar(f, out, in, prev, n); }
+void unfilterBest(Filter f, uint8_t* out, const uint8_t* in, const uint8_t* prev, size_t n) { unfilterScalar(f, out, in, prev, n); }
+#endif
+
+// In place; opaque pixels pass untouched. True when every pixel was opaque.
+bool premultiplyRow(uint8_t* p, size_t pixels) {
+    size_t i = 0;
+    bool opaque = true;
+    for (; i + 4 <= pixels; i += 4, p += 16) {
+        px::V v = px::load(p);
+        if (!px::opaque(v)) {
+            px::store(p, px::premultiply(v));
+            opaque = false;
+        }
+    }
+    if (i == pixels) return opaque;
+    uint8_t tail[16];
+    std::memset(tail, 0xFF, sizeof tail);
+    std::memcpy(tail, p, (pixels - i) * 4);
+    px::V v = px::load(tail);
+    if (px::opaque(v)) return opaque;
+    px::store(tail, px::premultiply(v));
+    std::memcpy(p, tail, (pixels - i) * 4);
+    return false;
+}
+
+} // namespace
+
+Quick decodeShipped(const uint8_t* data, size_t len, uint32_t maxSide, int& w, int& h, std::vector<uint8_t>& rgba,
+                    Unfilter how, bool* allOpaque) {
+    if (!data || len < 8 + 25 || std::memcmp(data, kSignature, 8) != 0) return Quick::NotHandled;
+    const uint8_t* ihdr = data + 8;
+    if (be32(ihdr) != 13 || std::memcmp(ihdr + 4, "IHDR", 4) != 0) return Quick::NotHandled;
+    const uint32_t width = be32(ihdr + 8), height = be32(ihdr + 12);
+    const uint8_t* f = ihdr + 16;   // depth, colour type, compression, filter, interlace
+    if (width == 0 || height == 0 || width > maxSide || height > maxSide || f[0] != 8 || f[1] != 6 || f[2] || f[3] || f[4])
+        return Quick::NotHandled;
+
+    // The image data: one IDAT as it lies, several joined.
+    const uint8_t* z = nullptr;
+    size_t zlen = 0;
+    thread_local std::vector<uint8_t> joined;
+    joined.clear();
+    bool several = false;
+    for (size_t at = 8; at + 12 <= len;) {
+        const uint32_t n = be32(data + at);
+        const uint8_t* type = data + at + 4;
+        if (n > len - at - 12) return Quick::Corrupt;
+        const uint8_t* body = data + at + 8;
+        if (std::memcmp(type, "IDAT", 4) == 0) {
+            if (!z) { z = body; zlen = n; }
+            else {
+                if (!several) joined.assign(z, z + zlen);
+                several = true;
+                joined.insert(joined.end(), body, body + n);
+            }
+        } else if (std::memcmp(type, "IEND", 4) == 0) {
+            break;
+        } else if (!(type[0] & 0x20) && std::memcmp(type, "IHDR", 4) != 0) {
+            return Quick::NotHandled;   // a critical chunk this path does not know (PLTE has no place in RGBA)
+        }
+        at += size_t(n) + 12;
+    }
+    if (several) { z = joined.data(); zlen = joined.size(); }
+    if (!z) return Quick::Corrupt;
+
+    const size_t stride = size_t(width) * 4, filtered = size_t(height) * (stride + 1);
+    rgba.resize(filtered);
+    size_t got = 0;
+    if (libdeflate_zlib_decompress(decompressor(), z, zlen, rgba.data(), filtered, &got) != LIBDEFLATE_SUCCESS ||
+        got != filtered) {
+        std::vector<uint8_t>().swap(rgba);
+        return Quick::Corrupt;
+    }
+    auto unfilter = how == Unfilter::Scalar ? unfilterScalar : how == Unfilter::Sse2 ? unfilterSimd : unfilterBest;
+    bool opaque = true;
+    uint8_t* buf = rgba.data();
+    for (uint32_t y = 0; y < height; ++y) {
+        uint8_t* out = buf + y * stride;
+        const uint8_t* in = buf + y * (stride + 1);
+        if (in[0] > Paeth) {
+            std::vector<uint8_t>().swap(rgba);
+            return Quick::Corrupt;
+        }
+        unfilter(Filter(in[0]), out, in + 1, y ? out - stride : nullptr, stride);
+        // The row above is premultiplied only once this one no longer needs its raw bytes.
+        if (y) opaque &= premultiplyRow(out - stride, width);
+    }
+    opaque &= premultiplyRow(buf + (height - 1) * stride, width);
+    if (allOpaque) *allOpaque = opaque;
+    rgba.resize(size_t(height) * stride);
+    w = int(width);
+    h = int(height);
+    return Quick::Done;
+}
+
+namespace {
+
+// --- filtering for the encoder: each returns the sum of |byte| (as signed) of what it wrote.
+
+inline unsigned mag(uint8_t v) { return v < 128 ? v : 256u - v; }
+
+#if defined(__SSE2__)
+inline uint64_t sumMag(__m128i v) {
+    __m128i m = _mm_min_epu8(v, _mm_sub_epi8(_mm_setzero_si128(), v));
+    __m128i s = _mm_sad_epu8(m, _mm_setzero_si128());
+    return uint64_t(_mm_cvtsi128_si32(s)) + uint64_t(_mm_cvtsi128_si32(_mm_srli_si128(s, 8)));
+}
+#endif
+
+uint64_t magnitudes(const uint8_t* row, const uint8_t*, size_t n) {
+    uint64_t sum = 0;
+    size_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 16 <= n; i += 16) sum += sumMag(_mm_loadu_si128((const __m128i*)(row + i)));
+#endif
+    for (; i < n; ++i) sum += mag(row[i]);
+    return sum;
+}
+
+uint64_t subRow(const uint8_t* row, uint8_t* out, size_t n) {
+    uint64_t sum = 0;
+    size_t i = 0;
+    for (; i < 4 && i < n; ++i) sum += mag(out[i] = row[i]);
+#if defined(__SSE2__)
+    for (; i + 16 <= n; i += 16) {
+        __m128i d = _mm_sub_epi8(_mm_loadu_si128((const __m128i*)(row + i)), _mm_loadu_si128((const __m128i*)(row + i - 4)));
+        _mm_storeu_si128((__m128i*)(out + i), d);
+        sum += sumMag(d);
+    }
+#endif
+    for (; i < n; ++i) sum += mag(out[i] = uint8_t(row[i] - row[i - 4]));
+    return sum;
+}
+
+uint64_t upRow(const uint8_t* row, const uint8_t* above, uint8_t* out, size_t n) {
+    uint64_t sum = 0;
+    size_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 16 <= n; i += 16) {
+        __m128i d = _mm_sub_epi8(_mm_loadu_si128((const __m128i*)(row + i)), _mm_loadu_si128((const __m128i*)(above + i)));
+        _mm_storeu_si128((__m128i*)(out + i), d);
+        sum += sumMag(d);
+    }
+#endif
+    for (; i < n; ++i) sum += mag(out[i] = uint8_t(row[i] - above[i]));
+    return sum;
+}
+
+} // namespace
+
+bool encodeRgba(int w, int h, const uint8_t* px, std::vector<uint8_t>& file) {
+    file.clear();
+    if (w <= 0 || h <= 0 || !px) return false;
+    const size_t stride = size_t(w) * 4, raw = size_t(h) * (stride + 1);
+    // Each row filtered with None, Sub or Up, whichever leaves the smallest
+    // sum of magnitudes (the usual cheap guess at what compresses best).
+    // The scratch stays between captures: fresh pages cost more than the filtering.
+    thread_local std::vector<uint8_t> filtered, sub, up;
+    filtered.resize(raw);
+    sub.resize(stride + 16);
+    up.resize(stride + 16);
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* row = px + size_t(y) * stride;
+        uint8_t* out = filtered.data() + size_t(y) * (stride + 1);
+        out[0] = None;
+        std::memcpy(out + 1, row, stride);
+        if (y == 0) continue;   // Up is None there and Sub rarely wins on a first row
+        const uint64_t sNone = magnitudes(row, nullptr, stride), sSub = subRow(row, sub.data(), stride),
+                       sUp = upRow(row, row - stride, up.data(), stride);
+        if (sSub < sNone && sSub <= sUp) { out[0] = Sub; std::memcpy(out + 1, sub.data(), stride); }
+        else if (sUp < sNone) { out[0] = Up; std::memcpy(out + 1, up.data(), stride); }
+    }
+    libdeflate_compressor* c = compressor();
+    if (!c) return false;
+    const size_t bound = libdeflate_zlib_compress_bound(c, raw);
+    file.resize(8 + 25 + 12 + bound + 12);
+    uint8_t* p = file.data();
+    std::memcpy(p, kSignature, 8);
+    auto chunk = [&](uint8_t* at, const char* type, size_t n) {   // body already at at + 8
+        putBe32(at, uint32_t(n));
+        std::memcpy(at + 4, type, 4);
+        putBe32(at + 8 + n, libdeflate_crc32(0, at + 4, n + 4));
+        return at + 12 + n;
+    };
+    uint8_t* q = p + 8;
+    uint8_t* body = q + 8;
+    putBe32(body, uint32_t(w));
+    putBe32(body + 4, uint32_t(h));
+    const uint8_t rest[5] = {8, 6, 0, 0, 0};
+    std::memcpy(body + 8, rest, 5);
+    q = chunk(q, "IHDR", 13);
+    size_t zn = libdeflate_zlib_compress(c, filtered.data(), raw, q + 8, bound);
+    if (zn == 0) {
+        file.clear();
+        return false;
+    }
+    q = chunk(q, "IDAT", zn);
+    q = chunk(q, "IEND", 0);
+    file.resize(size_t(q - p));
+    return true;
+}
+
+} // namespace engine::png

@@ -1,0 +1,106 @@
+#include "engine/workers.h"
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace engine::workers {
+
+namespace {
+
+class Pool {
+public:
+    static Pool& instance() {
+        // Never destroyed: idle workers must not be joined during static teardown.
+        static Pool* p = new Pool(int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u)) - 1);
+        return *p;
+    }
+
+    void resize(int n) {
+        stop();
+        for (int i = 0; i < std::max(0, n); ++i) threads_.emplace_back([this] { serve(); });
+    }
+    int size() const { return int(threads_.size()); }
+
+    void run(size_t n, const std::function<void(size_t)>& job) {
+        if (n == 0) return;
+        if (threads_.empty() || n == 1) {
+            for (size_t i = 0; i < n; ++i) job(i);
+            return;
+        }
+        {
+            std::lock_guard lock(m_);
+            job_ = &job;
+            count_ = n;
+            next_ = 0;
+            left_ = n;
+            ++batch_;
+        }
+        wake_.notify_all();
+        take(job);
+        std::unique_lock lock(m_);
+        // Every worker out of take() too: none may touch this batch's job or
+        // counters once the next batch starts.
+        done_.wait(lock, [this] { return left_ == 0 && active_ == 0; });
+        job_ = nullptr;
+    }
+
+private:
+    explicit Pool(int n) { resize(n); }
+
+    // Indexes until none is left; the last one finished wakes the caller.
+    void take(const std::function<void(size_t)>& job) {
+        for (size_t i; (i = next_.fetch_add(1)) < count_;) {
+            job(i);
+            std::lock_guard lock(m_);
+            if (--left_ == 0) done_.notify_one();
+        }
+    }
+
+    void serve() {
+        uint64_t seen = 0;
+        std::unique_lock lock(m_);
+        for (;;) {
+            wake_.wait(lock, [&] { return quit_ || (batch_ != seen && job_); });
+            if (quit_) return;
+            seen = batch_;
+            ++active_;
+            const std::function<void(size_t)>& job = *job_;
+            lock.unlock();
+            take(job);
+            lock.lock();
+            if (--active_ == 0) done_.notify_one();
+        }
+    }
+
+    void stop() {
+        {
+            std::lock_guard lock(m_);
+            quit_ = true;
+        }
+        wake_.notify_all();
+        for (std::thread& t : threads_) t.join();
+        threads_.clear();
+        quit_ = false;
+    }
+
+    std::vector<std::thread> threads_;
+    std::mutex m_;
+    std::condition_variable wake_, done_;
+    const std::function<void(size_t)>* job_ = nullptr;
+    size_t count_ = 0, left_ = 0;
+    int active_ = 0;   // workers inside take()
+    std::atomic<size_t> next_{0};
+    uint64_t batch_ = 0;
+    bool quit_ = false;
+};
+
+} // namespace
+
+void parallelFor(size_t n, const std::function<void(size_t)>& job) { Pool::instance().run(n, job); }
+void setThreads(int n) { Pool::instance().resize(n); }
+int threads() { return Pool::instance().size(); }
+
+} // namespace engine::workers

@@ -1,0 +1,20 @@
+// A small pool of worker threads for pure work the main thread waits for
+// (decoding a scene's pictures). Jobs touch no engine state: no nodes, no
+// Refs, no log, no trace; the main thread takes their results afterwards.
+#pragma once
+#include <cstddef>
+#include <functional>
+
+namespace engine::workers {
+
+// Runs job(0) .. job(n - 1) on the workers and the calling thread, and returns
+// when all have finished. Which thread runs which index is not fixed, so a job
+// must write only its own result.
+void parallelFor(size_t n, const std::function<void(size_t)>& job);
+
+// Threads besides the caller: by default one less than the cores, at most 3
+// (0: everything runs on the caller). Call from the main thread between batches.
+void setThreads(int n);
+int threads();
+
+} // namespace engine::workers

@@ -1,0 +1,86 @@
+// A steady frame makes no heap calls: Director::tick with the frame services
+// registered, timers, actions at scattered phases, particles, global z, and
+// the renderer attached or not. Counting is not timing, so it is a test.
+#include "support/alloc_counter.h"
+#include "support/harness.h"
+#include "engine/action.h"
+#include "engine/download.h"
+#include "engine/http.h"
+#include "engine/particle.h"
+#include "engine/renderer.h"
+#include "engine/sprite.h"
+#include <memory>
+
+using namespace engine;
+
+namespace {
+
+struct FrameAllocTest : EngineTest {
+    std::shared_ptr<Downloader> downloads;
+    void TearDown() override {
+        HttpClient::destroyInstance();
+        downloads.reset();
+        EngineTest::TearDown();
+    }
+
+    static Texture* disc(int side) {
+        std::vector<uint8_t> px(size_t(side) * side * 4);
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x) {
+                int dx = 2 * x - side, dy = 2 * y - side;
+                uint8_t a = dx * dx + dy * dy < side * side ? 200 : 0;
+                uint8_t* p = &px[(size_t(y) * side + x) * 4];
+                p[0] = uint8_t(x * a / side); p[1] = uint8_t(y * a / side); p[2] = a / 2; p[3] = a;
+            }
+        return Texture::createFromPixels(side, side, std::move(px));
+    }
+
+    void buildScene() {
+        Scene* scene = Scene::create();
+        Director::instance().runWithScene(scene);
+        std::vector<uint8_t> bg(size_t(960) * 640 * 4, 255);
+        Sprite* back = Sprite::createWithTexture(Texture::createFromPixels(960, 640, std::move(bg)));
+        back->setPosition(480, 320);
+        scene->addChild(back, -1);
+        Texture* t = disc(64);
+        for (int i = 0; i < 60; ++i) {
+            Sprite* s = Sprite::createWithTexture(t);
+            s->setPosition(float(i * 15 % 960), float(i * 37 % 640));
+            if (i % 10 == 0) s->setGlobalZOrder(1);   // takes the renderer's sorting path
+            scene->addChild(s, i % 3);
+            // Loops of scattered lengths, so their steps end on different frames, as a scene's props are.
+            float phase = 0.05f * float(i % 13);
+            s->runAction(act::repeatForever(act::ease(Ease::SineInOut,
+                act::sequence({act::moveBy(0.5f + phase, {10, 0}), act::moveBy(0.5f, {-10, 0})}))));
+            s->runAction(act::repeatForever(act::sequence({act::fadeTo(0.4f + phase, 120), act::fadeTo(0.4f, 255)})));
+            if (i % 2) s->runAction(act::repeatForever(act::rotateBy(1.0f + phase, 90)));
+        }
+        ParticleConfig c;
+        c.emissionRate = 60;
+        c.maxParticles = 120;
+        c.life = 1.5f;
+        c.additive = true;
+        ParticleSystem* ps = ParticleSystem::createWithConfig(c, t);
+        ps->setPosition(480, 320);
+        scene->addChild(ps, 5);
+        HttpClient::getInstance();
+        downloads = Downloader::create();
+    }
+};
+
+TEST_F(FrameAllocTest, SteadyFramesMakeNoHeapCalls) {
+    for (bool render : {false, true}) {
+        SCOPED_TRACE(render ? "rendering" : "headless");
+        Director::resetForTests();
+        buildScene();
+        Renderer r(960, 640);
+        if (render) Director::instance().setRenderer(&r);
+        frames(180);   // every list at its working size, every loop past its first round
+        long before = allocCount();
+        frames(120);
+        EXPECT_EQ(allocCount() - before, 0);
+        Director::instance().setRenderer(nullptr);
+    }
+}
+
+} // namespace
