@@ -1,6 +1,9 @@
 #include "engine/png.h"
 #include "engine/pixels.h"
+#include "engine/workers.h"
 #include <libdeflate.h>
+#include <zlib.h>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -18,17 +21,11 @@ constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
 uint32_t be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
 void putBe32(uint8_t* p, uint32_t v) { p[0] = uint8_t(v >> 24); p[1] = uint8_t(v >> 16); p[2] = uint8_t(v >> 8); p[3] = uint8_t(v); }
 
-// One (de)compressor per thread: the loader's workers decode side by side.
+// One decompressor per thread: the loader's workers decode side by side.
 struct DecFree { void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); } };
-struct EncFree { void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); } };
 libdeflate_decompressor* decompressor() {
     thread_local std::unique_ptr<libdeflate_decompressor, DecFree> d(libdeflate_alloc_decompressor());
     return d.get();
-}
-// Level 1: screenshots of flat art come out within 4% of level 6's size, several times faster.
-libdeflate_compressor* compressor() {
-    thread_local std::unique_ptr<libdeflate_compressor, EncFree> c(libdeflate_alloc_compressor(1));
-    return c.get();
 }
 
 // --- unfiltering, 4 bytes a pixel ---------------------------------------------------
@@ -312,39 +309,86 @@ uint64_t upRow(const uint8_t* row, const uint8_t* above, uint8_t* out, size_t n)
 
 } // namespace
 
-bool encodeRgba(int w, int h, const uint8_t* px, std::vector<uint8_t>& file) {
-    file.clear();
-    if (w <= 0 || h <= 0 || !px) return false;
-    const size_t stride = size_t(w) * 4, raw = size_t(h) * (stride + 1);
+namespace {
+// A capture is filtered and deflated in bands side by side on the workers, each
+// band a run of deflate blocks ending on a byte boundary, so they join into one
+// stream. The band count is fixed: the file is the same with or without workers.
+constexpr int kBands = 4;
+
+struct Band {
+    std::vector<uint8_t> filtered, sub, up, z;
+    z_stream zs{};
+    bool ready = false, ok = false;
+    uLong adler = 1;
+    ~Band() { if (ready) deflateEnd(&zs); }
+};
+
+void encodeBand(Band& b, const uint8_t* px, size_t stride, int y0, int y1, bool last) {
+    b.ok = false;
+    const size_t raw = size_t(y1 - y0) * (stride + 1);
+    b.filtered.resize(raw);
+    b.sub.resize(stride + 16);
+    b.up.resize(stride + 16);
     // Each row filtered with None, Sub or Up, whichever leaves the smallest
     // sum of magnitudes (the usual cheap guess at what compresses best).
-    // The scratch stays between captures: fresh pages cost more than the filtering.
-    thread_local std::vector<uint8_t> filtered, sub, up;
-    filtered.resize(raw);
-    sub.resize(stride + 16);
-    up.resize(stride + 16);
-    for (int y = 0; y < h; ++y) {
+    for (int y = y0; y < y1; ++y) {
         const uint8_t* row = px + size_t(y) * stride;
-        uint8_t* out = filtered.data() + size_t(y) * (stride + 1);
+        uint8_t* out = b.filtered.data() + size_t(y - y0) * (stride + 1);
         out[0] = None;
         std::memcpy(out + 1, row, stride);
         if (y == 0) continue;   // Up is None there and Sub rarely wins on a first row
-        const uint64_t sNone = magnitudes(row, nullptr, stride), sSub = subRow(row, sub.data(), stride),
-                       sUp = upRow(row, row - stride, up.data(), stride);
-        if (sSub < sNone && sSub <= sUp) { out[0] = Sub; std::memcpy(out + 1, sub.data(), stride); }
-        else if (sUp < sNone) { out[0] = Up; std::memcpy(out + 1, up.data(), stride); }
+        const uint64_t sNone = magnitudes(row, nullptr, stride), sSub = subRow(row, b.sub.data(), stride),
+                       sUp = upRow(row, row - stride, b.up.data(), stride);
+        if (sSub < sNone && sSub <= sUp) { out[0] = Sub; std::memcpy(out + 1, b.sub.data(), stride); }
+        else if (sUp < sNone) { out[0] = Up; std::memcpy(out + 1, b.up.data(), stride); }
     }
-    libdeflate_compressor* c = compressor();
-    if (!c) return false;
-    const size_t bound = libdeflate_zlib_compress_bound(c, raw);
-    file.resize(8 + 25 + 12 + bound + 12);
+    b.adler = adler32(1, b.filtered.data(), uInt(raw));
+    // Level 1, raw deflate: the zlib header and the joined checksum are written once around all bands.
+    if (!b.ready) {
+        if (deflateInit2(&b.zs, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return;
+        b.ready = true;
+    } else if (deflateReset(&b.zs) != Z_OK) {
+        return;
+    }
+    b.z.resize(deflateBound(&b.zs, raw) + 16);   // + the sync flush's empty stored block
+    b.zs.next_in = b.filtered.data();
+    b.zs.avail_in = uInt(raw);
+    b.zs.next_out = b.z.data();
+    b.zs.avail_out = uInt(b.z.size());
+    const int rc = deflate(&b.zs, last ? Z_FINISH : Z_SYNC_FLUSH);
+    if (last ? rc != Z_STREAM_END : rc != Z_OK || b.zs.avail_in != 0) return;
+    b.z.resize(b.z.size() - b.zs.avail_out);
+    b.ok = true;
+}
+} // namespace
+
+bool encodeRgba(int w, int h, const uint8_t* px, std::vector<uint8_t>& file) {
+    file.clear();
+    if (w <= 0 || h <= 0 || !px) return false;
+    const size_t stride = size_t(w) * 4;
+    // The scratch stays between captures: fresh pages cost more than the filtering.
+    thread_local Band kept[kBands];
+    Band* bands = kept;   // the caller's: a thread_local named inside the job would be the worker's own
+    const int n = std::min(kBands, h);
+    workers::parallelFor(size_t(n), [&](size_t i) {
+        encodeBand(bands[i], px, stride, int(i) * h / n, int(i + 1) * h / n, int(i) == n - 1);
+    });
+    size_t zn = 2 + 4;
+    uLong adler = 1;
+    for (int i = 0; i < n; ++i) {
+        if (!bands[i].ok) return false;
+        zn += bands[i].z.size();
+        const int y0 = i * h / n, y1 = (i + 1) * h / n;
+        adler = i == 0 ? bands[i].adler : adler32_combine(adler, bands[i].adler, z_off_t(size_t(y1 - y0) * (stride + 1)));
+    }
+    file.resize(8 + 25 + 12 + zn + 12);
     uint8_t* p = file.data();
     std::memcpy(p, kSignature, 8);
-    auto chunk = [&](uint8_t* at, const char* type, size_t n) {   // body already at at + 8
-        putBe32(at, uint32_t(n));
+    auto chunk = [&](uint8_t* at, const char* type, size_t len) {   // body already at at + 8
+        putBe32(at, uint32_t(len));
         std::memcpy(at + 4, type, 4);
-        putBe32(at + 8 + n, libdeflate_crc32(0, at + 4, n + 4));
-        return at + 12 + n;
+        putBe32(at + 8 + len, libdeflate_crc32(0, at + 4, len + 4));
+        return at + 12 + len;
     };
     uint8_t* q = p + 8;
     uint8_t* body = q + 8;
@@ -353,14 +397,13 @@ bool encodeRgba(int w, int h, const uint8_t* px, std::vector<uint8_t>& file) {
     const uint8_t rest[5] = {8, 6, 0, 0, 0};
     std::memcpy(body + 8, rest, 5);
     q = chunk(q, "IHDR", 13);
-    size_t zn = libdeflate_zlib_compress(c, filtered.data(), raw, q + 8, bound);
-    if (zn == 0) {
-        file.clear();
-        return false;
-    }
+    uint8_t* z = q + 8;
+    *z++ = 0x78;   // deflate, 32K window, fastest
+    *z++ = 0x01;
+    for (int i = 0; i < n; ++i) z = std::copy(bands[i].z.begin(), bands[i].z.end(), z);
+    putBe32(z, uint32_t(adler));
     q = chunk(q, "IDAT", zn);
-    q = chunk(q, "IEND", 0);
-    file.resize(size_t(q - p));
+    chunk(q, "IEND", 0);
     return true;
 }
 

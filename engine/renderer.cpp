@@ -3,6 +3,7 @@
 #include "engine/files.h"
 #include "engine/pixels.h"
 #include "engine/trace.h"
+#include "engine/workers.h"
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -224,11 +225,15 @@ private:
 bool writeCapture(const Renderer& r, const std::string& path) {
     // The framebuffer is premultiplied; PNG wants straight alpha.
     std::vector<uint8_t> px(r.pixels(), r.pixels() + size_t(r.width()) * r.height() * 4);
-    for (size_t i = 0; i < px.size(); i += 4) {
-        unsigned a = px[i + 3];
-        if (a == 255 || a == 0) continue;
-        for (int c = 0; c < 3; ++c) px[i + c] = uint8_t(std::min(255u, (px[i + c] * 255u + a / 2) / a));
-    }
+    constexpr size_t kBands = 4;   // pure work, side by side on the workers
+    const size_t n = px.size() / 4;
+    workers::parallelFor(kBands, [&](size_t b) {
+        for (size_t i = b * n / kBands * 4, end = (b + 1) * n / kBands * 4; i < end; i += 4) {
+            unsigned a = px[i + 3];
+            if (a == 255 || a == 0) continue;
+            for (int c = 0; c < 3; ++c) px[i + c] = uint8_t(std::min(255u, (px[i + c] * 255u + a / 2) / a));
+        }
+    });
     return encodePng(path, r.width(), r.height(), px.data());
 }
 

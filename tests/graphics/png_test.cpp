@@ -2,6 +2,7 @@
 // (libspng, every checksum): same pixels, scalar and vector unfilter alike.
 #include "gfx_fixture.h"
 #include "engine/png.h"
+#include "engine/workers.h"
 #include <filesystem>
 #include <fstream>
 #include <zlib.h>
@@ -154,25 +155,32 @@ TEST_F(PngTest, WhatTheQuickPathCannotTakeGoesToTheCheckedDecoder) {
     EXPECT_EQ(px.capacity(), 0u);
 }
 
+// Captures are deflated in bands on the workers and joined into one stream:
+// every check of the careful decoder passes (the joined Adler-32 too), and the
+// file is the same byte for byte whatever the number of workers.
 TEST_F(PngTest, CapturesEncodeLosslessly) {
-    const int w = 37, h = 13;
-    std::vector<uint8_t> straight(size_t(w) * h * 4);
-    uint32_t s = 5;
-    for (size_t i = 0; i < straight.size(); ++i) straight[i] = uint8_t((s = s * 1664525u + 1013904223u) >> 24);
-    for (size_t i = 3; i < straight.size(); i += 64) straight[i] = 255;
-    std::vector<uint8_t> f;
-    ASSERT_TRUE(png::encodeRgba(w, h, straight.data(), f));
-    Decoded d = checked(f);
-    ASSERT_TRUE(d.ok);
-    ASSERT_EQ(d.px.size(), straight.size());
-    // The decoder premultiplies: compare opaque pixels, which pass untouched.
-    int opaque = 0;
-    for (size_t i = 0; i < straight.size(); i += 4)
-        if (straight[i + 3] == 255) {
-            ++opaque;
-            EXPECT_TRUE(std::equal(&straight[i], &straight[i] + 4, &d.px[i])) << i / 4;
-        }
-    EXPECT_GT(opaque, 20);
+    const int threads = engine::workers::threads();
+    const struct { int w, h; } sizes[] = {{37, 13}, {5, 2}, {1, 1}, {301, 97}};
+    for (auto [w, h] : sizes) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        std::vector<uint8_t> straight(size_t(w) * h * 4);
+        uint32_t s = 5;
+        for (size_t i = 0; i < straight.size(); ++i) straight[i] = uint8_t((s = s * 1664525u + 1013904223u) >> 24);
+        for (size_t i = 3; i < straight.size(); i += 64) straight[i] = 255;
+        std::vector<uint8_t> f, alone;
+        engine::workers::setThreads(3);
+        ASSERT_TRUE(png::encodeRgba(w, h, straight.data(), f));
+        engine::workers::setThreads(0);
+        ASSERT_TRUE(png::encodeRgba(w, h, straight.data(), alone));
+        engine::workers::setThreads(threads);
+        EXPECT_TRUE(f == alone);
+        Decoded d = checked(f);
+        ASSERT_TRUE(d.ok);
+        ASSERT_EQ(d.px.size(), straight.size());
+        // The decoder premultiplies: compare opaque pixels, which pass untouched.
+        for (size_t i = 0; i < straight.size(); i += 4)
+            if (straight[i + 3] == 255) EXPECT_TRUE(std::equal(&straight[i], &straight[i] + 4, &d.px[i])) << i / 4;
+    }
 }
 
 } // namespace
