@@ -162,8 +162,9 @@ void unfilterSimd(Filter f, uint8_t* out, const uint8_t* in, const uint8_t* prev
 void unfilterBest(Filter f, uint8_t* out, const uint8_t* in, const uint8_t* prev, size_t n) { unfilterScalar(f, out, in, prev, n); }
 #endif
 
-// In place; opaque pixels pass untouched. True when every pixel was opaque.
-bool premultiplyRow(uint8_t* p, size_t pixels) {
+} // namespace
+
+bool premultiply(uint8_t* p, size_t pixels) {
     size_t i = 0;
     bool opaque = true;
     for (; i + 4 <= pixels; i += 4, p += 16) {
@@ -184,10 +185,8 @@ bool premultiplyRow(uint8_t* p, size_t pixels) {
     return false;
 }
 
-} // namespace
-
 Quick decodeShipped(const uint8_t* data, size_t len, uint32_t maxSide, int& w, int& h, std::vector<uint8_t>& rgba,
-                    Unfilter how, bool* allOpaque) {
+                    Unfilter how, bool* allOpaque, Alpha alpha) {
     if (!data || len < 8 + 25 || std::memcmp(data, kSignature, 8) != 0) return Quick::NotHandled;
     const uint8_t* ihdr = data + 8;
     if (be32(ihdr) != 13 || std::memcmp(ihdr + 4, "IHDR", 4) != 0) return Quick::NotHandled;
@@ -244,10 +243,12 @@ Quick decodeShipped(const uint8_t* data, size_t len, uint32_t maxSide, int& w, i
         }
         unfilter(Filter(in[0]), out, in + 1, y ? out - stride : nullptr, stride);
         // The row above is premultiplied only once this one no longer needs its raw bytes.
-        if (y) opaque &= premultiplyRow(out - stride, width);
+        if (y && alpha == Alpha::Premultiply) opaque &= premultiply(out - stride, width);
     }
-    opaque &= premultiplyRow(buf + (height - 1) * stride, width);
-    if (allOpaque) *allOpaque = opaque;
+    if (alpha == Alpha::Premultiply) {
+        opaque &= premultiply(buf + (height - 1) * stride, width);
+        if (allOpaque) *allOpaque = opaque;
+    }
     rgba.resize(size_t(height) * stride);
     w = int(width);
     h = int(height);

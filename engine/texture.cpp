@@ -20,20 +20,6 @@ constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n
 struct SpngFree { void operator()(spng_ctx* c) const { spng_ctx_free(c); } };
 using SpngCtx = std::unique_ptr<spng_ctx, SpngFree>;
 
-// In place; opaque pixels pass untouched.
-void premultiply(uint8_t* p, size_t pixels) {
-    size_t i = 0;
-    for (; i + 4 <= pixels; i += 4, p += 16) {
-        px::V v = px::load(p);
-        if (!px::opaque(v)) px::store(p, px::premultiply(v));
-    }
-    if (i == pixels) return;
-    uint8_t tail[16] = {};
-    std::memcpy(tail, p, (pixels - i) * 4);
-    px::store(tail, px::premultiply(px::load(tail)));
-    std::memcpy(p, tail, (pixels - i) * 4);
-}
-
 bool hasAlpha(spng_ctx* ctx, const spng_ihdr& ihdr) {
     if (ihdr.color_type == SPNG_COLOR_TYPE_GRAYSCALE_ALPHA || ihdr.color_type == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA)
         return true;
@@ -105,7 +91,7 @@ bool decodePng(const uint8_t* data, size_t len, int& w, int& h, std::vector<uint
     while (!err && !(err = spng_get_row_info(ctx.get(), &row))) {
         uint8_t* out = rgba.data() + row.row_num * rowBytes;
         err = spng_decode_row(ctx.get(), out, rowBytes);
-        if ((!err || err == SPNG_EOI) && perRow) premultiply(out, ihdr.width);
+        if ((!err || err == SPNG_EOI) && perRow) png::premultiply(out, ihdr.width);
     }
     if (err != SPNG_EOI) {
         log("image: %s is corrupt (%s)", name, spng_strerror(err));
@@ -114,7 +100,7 @@ bool decodePng(const uint8_t* data, size_t len, int& w, int& h, std::vector<uint
     }
     w = int(ihdr.width);
     h = int(ihdr.height);
-    if (alpha && !perRow) premultiply(rgba.data(), size_t(w) * size_t(h));
+    if (alpha && !perRow) png::premultiply(rgba.data(), size_t(w) * size_t(h));
     return true;
 }
 
@@ -239,8 +225,22 @@ void TextureCache::preload(const std::vector<std::string>& paths) {
         Job& j = jobs[order[i].second];
         auto bytes = Files::readFile(j.full);
         j.ok = bytes && png::decodeShipped(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size(), kMaxSide, j.w,
-                                           j.h, j.px, png::Unfilter::Best, &j.opaque) == png::Quick::Done;
+                                           j.h, j.px, png::Unfilter::Best, nullptr, png::Alpha::Straight) == png::Quick::Done;
     });
+    // Premultiplying in slices of every picture, so the largest one's is shared out too.
+    constexpr size_t kSlice = 1 << 16;   // pixels
+    struct Slice { size_t job, from, n; bool opaque = true; };
+    std::vector<Slice> slices;
+    for (size_t i = 0; i < jobs.size(); ++i)
+        if (jobs[i].ok)
+            for (size_t n = jobs[i].px.size() / 4, from = 0; from < n; from += kSlice)
+                slices.push_back({i, from, std::min(kSlice, n - from)});
+    workers::parallelFor(slices.size(), [&](size_t i) {
+        Slice& s = slices[i];
+        s.opaque = png::premultiply(jobs[s.job].px.data() + s.from * 4, s.n);
+    });
+    for (Job& j : jobs) j.opaque = j.ok;
+    for (const Slice& s : slices) jobs[s.job].opaque &= s.opaque;
     for (Job& j : jobs) {
         if (!j.ok) continue;   // addImage decodes it again and says what is wrong
         Texture* t = Texture::createFromPixels(j.w, j.h, std::move(j.px), j.opaque);

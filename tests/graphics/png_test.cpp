@@ -178,8 +178,10 @@ TEST_F(PngTest, CapturesEncodeLosslessly) {
         ASSERT_TRUE(d.ok);
         ASSERT_EQ(d.px.size(), straight.size());
         // The decoder premultiplies: compare opaque pixels, which pass untouched.
-        for (size_t i = 0; i < straight.size(); i += 4)
-            if (straight[i + 3] == 255) EXPECT_TRUE(std::equal(&straight[i], &straight[i] + 4, &d.px[i])) << i / 4;
+        for (size_t i = 0; i < straight.size(); i += 4) {
+            if (straight[i + 3] != 255) continue;
+            EXPECT_TRUE(std::equal(&straight[i], &straight[i] + 4, &d.px[i])) << i / 4;
+        }
     }
 }
 
