@@ -311,21 +311,50 @@ uint64_t upRow(const uint8_t* row, const uint8_t* above, uint8_t* out, size_t n)
 } // namespace
 
 namespace {
-// A capture is filtered and deflated in bands side by side on the workers, each
-// band a run of deflate blocks ending on a byte boundary, so they join into one
-// stream. The band count is fixed: the file is the same with or without workers.
-constexpr int kBands = 4;
+void unpremultiplyRow(const uint8_t* in, uint8_t* out, size_t pixels) {
+    for (size_t i = 0; i < pixels * 4; i += 4) {
+        const unsigned a = in[i + 3];
+        if (a == 255 || a == 0) {
+            std::memcpy(out + i, in + i, 4);
+            continue;
+        }
+        for (int c = 0; c < 3; ++c) out[i + c] = uint8_t(std::min(255u, (in[i + c] * 255u + a / 2) / a));
+        out[i + 3] = uint8_t(a);
+    }
+}
+} // namespace
 
-struct Band {
-    std::vector<uint8_t> filtered, sub, up, z;
+struct CaptureEncoder::Band {
+    std::vector<uint8_t> straight, filtered, sub, up, z;
     z_stream zs{};
     bool ready = false, ok = false;
     uLong adler = 1;
     ~Band() { if (ready) deflateEnd(&zs); }
 };
 
-void encodeBand(Band& b, const uint8_t* px, size_t stride, int y0, int y1, bool last) {
-    b.ok = false;
+CaptureEncoder::CaptureEncoder() : bands_(new Band[kBands]) {}
+CaptureEncoder::~CaptureEncoder() = default;
+void CaptureEncoder::BandsFree::operator()(Band* b) const { delete[] b; }
+
+int CaptureEncoder::begin(int w, int h, const uint8_t* px, bool premultiplied) {
+    w_ = w, h_ = h, px_ = px, premultiplied_ = premultiplied;
+    n_ = w > 0 && h > 0 && px ? std::min(kBands, h) : 0;
+    for (int i = 0; i < kBands; ++i) bands_[i].ok = false;
+    return n_;
+}
+
+void CaptureEncoder::band(int i) {
+    Band& b = bands_[i];
+    const size_t stride = size_t(w_) * 4;
+    const int y0 = i * h_ / n_, y1 = (i + 1) * h_ / n_, from = y0 ? y0 - 1 : 0;
+    // Rows as straight alpha, with the one above the band (the Up filter reads it).
+    const uint8_t* rows = px_ + size_t(from) * stride;
+    if (premultiplied_) {
+        b.straight.resize(size_t(y1 - from) * stride);
+        for (int y = from; y < y1; ++y)
+            unpremultiplyRow(px_ + size_t(y) * stride, b.straight.data() + size_t(y - from) * stride, size_t(w_));
+        rows = b.straight.data();
+    }
     const size_t raw = size_t(y1 - y0) * (stride + 1);
     b.filtered.resize(raw);
     b.sub.resize(stride + 16);
@@ -333,7 +362,7 @@ void encodeBand(Band& b, const uint8_t* px, size_t stride, int y0, int y1, bool 
     // Each row filtered with None, Sub or Up, whichever leaves the smallest
     // sum of magnitudes (the usual cheap guess at what compresses best).
     for (int y = y0; y < y1; ++y) {
-        const uint8_t* row = px + size_t(y) * stride;
+        const uint8_t* row = rows + size_t(y - from) * stride;
         uint8_t* out = b.filtered.data() + size_t(y - y0) * (stride + 1);
         out[0] = None;
         std::memcpy(out + 1, row, stride);
@@ -351,6 +380,7 @@ void encodeBand(Band& b, const uint8_t* px, size_t stride, int y0, int y1, bool 
     } else if (deflateReset(&b.zs) != Z_OK) {
         return;
     }
+    const bool last = i == n_ - 1;
     b.z.resize(deflateBound(&b.zs, raw) + 16);   // + the sync flush's empty stored block
     b.zs.next_in = b.filtered.data();
     b.zs.avail_in = uInt(raw);
@@ -361,26 +391,18 @@ void encodeBand(Band& b, const uint8_t* px, size_t stride, int y0, int y1, bool 
     b.z.resize(b.z.size() - b.zs.avail_out);
     b.ok = true;
 }
-} // namespace
 
-bool encodeRgba(int w, int h, const uint8_t* px, std::vector<uint8_t>& file) {
+bool CaptureEncoder::finish(std::vector<uint8_t>& file) {
     file.clear();
-    if (w <= 0 || h <= 0 || !px) return false;
-    const size_t stride = size_t(w) * 4;
-    // The scratch stays between captures: fresh pages cost more than the filtering.
-    thread_local Band kept[kBands];
-    Band* bands = kept;   // the caller's: a thread_local named inside the job would be the worker's own
-    const int n = std::min(kBands, h);
-    workers::parallelFor(size_t(n), [&](size_t i) {
-        encodeBand(bands[i], px, stride, int(i) * h / n, int(i + 1) * h / n, int(i) == n - 1);
-    });
+    if (n_ == 0) return false;
+    const size_t stride = size_t(w_) * 4;
     size_t zn = 2 + 4;
     uLong adler = 1;
-    for (int i = 0; i < n; ++i) {
-        if (!bands[i].ok) return false;
-        zn += bands[i].z.size();
-        const int y0 = i * h / n, y1 = (i + 1) * h / n;
-        adler = i == 0 ? bands[i].adler : adler32_combine(adler, bands[i].adler, z_off_t(size_t(y1 - y0) * (stride + 1)));
+    for (int i = 0; i < n_; ++i) {
+        if (!bands_[i].ok) return false;
+        zn += bands_[i].z.size();
+        const int y0 = i * h_ / n_, y1 = (i + 1) * h_ / n_;
+        adler = i == 0 ? bands_[i].adler : adler32_combine(adler, bands_[i].adler, z_off_t(size_t(y1 - y0) * (stride + 1)));
     }
     file.resize(8 + 25 + 12 + zn + 12);
     uint8_t* p = file.data();
@@ -393,19 +415,27 @@ bool encodeRgba(int w, int h, const uint8_t* px, std::vector<uint8_t>& file) {
     };
     uint8_t* q = p + 8;
     uint8_t* body = q + 8;
-    putBe32(body, uint32_t(w));
-    putBe32(body + 4, uint32_t(h));
+    putBe32(body, uint32_t(w_));
+    putBe32(body + 4, uint32_t(h_));
     const uint8_t rest[5] = {8, 6, 0, 0, 0};
     std::memcpy(body + 8, rest, 5);
     q = chunk(q, "IHDR", 13);
     uint8_t* z = q + 8;
     *z++ = 0x78;   // deflate, 32K window, fastest
     *z++ = 0x01;
-    for (int i = 0; i < n; ++i) z = std::copy(bands[i].z.begin(), bands[i].z.end(), z);
+    for (int i = 0; i < n_; ++i) z = std::copy(bands_[i].z.begin(), bands_[i].z.end(), z);
     putBe32(z, uint32_t(adler));
     q = chunk(q, "IDAT", zn);
     chunk(q, "IEND", 0);
     return true;
+}
+
+bool encodeRgba(int w, int h, const uint8_t* px, std::vector<uint8_t>& file, bool premultiplied) {
+    // The scratch stays between captures: fresh pages cost more than the filtering.
+    thread_local CaptureEncoder kept;
+    CaptureEncoder* e = &kept;   // the caller's: a thread_local named inside the job would be the worker's own
+    workers::parallelFor(size_t(e->begin(w, h, px, premultiplied)), [e](size_t i) { e->band(int(i)); });
+    return e->finish(file);
 }
 
 } // namespace engine::png

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace engine::png {
@@ -26,8 +27,33 @@ Quick decodeShipped(const uint8_t* data, size_t len, uint32_t maxSide, int& w, i
 // True when every pixel was opaque.
 bool premultiply(uint8_t* rgba, size_t pixels);
 
-// A complete RGBA8 PNG of straight-alpha pixels (row 0 at the top) into `file`
-// (its capacity is reused). False, and `file` empty, on failure.
-bool encodeRgba(int w, int h, const uint8_t* straightRgba, std::vector<uint8_t>& file);
+// A complete RGBA8 PNG (row 0 at the top) into `file` (its capacity is
+// reused), from straight alpha or from the renderer's premultiplied pixels.
+// False, and `file` empty, on failure. Runs its bands on the workers.
+bool encodeRgba(int w, int h, const uint8_t* rgba, std::vector<uint8_t>& file, bool premultiplied = false);
+
+// The same in steps, for encoding beside the main loop: band(i) for each
+// i < begin(...) is pure work, on any threads at once; finish() joins the bands.
+// Each band is a run of deflate blocks ending on a byte boundary, so they join
+// into one stream; the band count is fixed, so the file is the same however
+// the bands were run. `rgba` must stay as it is until the last band is done.
+class CaptureEncoder {
+public:
+    static constexpr int kBands = 4;
+    CaptureEncoder();
+    ~CaptureEncoder();
+    CaptureEncoder(const CaptureEncoder&) = delete;
+    CaptureEncoder& operator=(const CaptureEncoder&) = delete;
+    int begin(int w, int h, const uint8_t* rgba, bool premultiplied);   // the number of bands
+    void band(int i);
+    bool finish(std::vector<uint8_t>& file);
+private:
+    struct Band;
+    struct BandsFree { void operator()(Band* b) const; };
+    std::unique_ptr<Band[], BandsFree> bands_;
+    int w_ = 0, h_ = 0, n_ = 0;
+    const uint8_t* px_ = nullptr;
+    bool premultiplied_ = false;
+};
 
 } // namespace engine::png
