@@ -40,22 +40,24 @@ uint8_t paethScalar(int a, int b, int c) {
     return uint8_t(pa <= pb && pa <= pc ? a : pb <= pc ? b : c);
 }
 
-void unfilterScalar(Filter f, uint8_t* out, const uint8_t* in, const uint8_t* prev, size_t n) {
+// `left`: a segment of a row, its left neighbour at out[-4] (and prev[-4]).
+void unfilterScalar(Filter f, uint8_t* out, const uint8_t* in, const uint8_t* prev, size_t n, bool left = false) {
+    const size_t from = left ? 0 : 4;   // the first index with a pixel to its left
     switch (f) {
     case None: std::memmove(out, in, n); break;
     case Sub:
-        for (size_t i = 0; i < n; ++i) out[i] = uint8_t(in[i] + (i >= 4 ? out[i - 4] : 0));
+        for (size_t i = 0; i < n; ++i) out[i] = uint8_t(in[i] + (i >= from ? out[i - 4] : 0));
         break;
     case Up:
         for (size_t i = 0; i < n; ++i) out[i] = uint8_t(in[i] + (prev ? prev[i] : 0));
         break;
     case Avg:
         for (size_t i = 0; i < n; ++i)
-            out[i] = uint8_t(in[i] + (((i >= 4 ? out[i - 4] : 0) + (prev ? prev[i] : 0)) >> 1));
+            out[i] = uint8_t(in[i] + (((i >= from ? out[i - 4] : 0) + (prev ? prev[i] : 0)) >> 1));
         break;
     case Paeth:
         for (size_t i = 0; i < n; ++i) {
-            int a = i >= 4 ? out[i - 4] : 0, b = prev ? prev[i] : 0, c = i >= 4 && prev ? prev[i - 4] : 0;
+            int a = i >= from ? out[i - 4] : 0, b = prev ? prev[i] : 0, c = i >= from && prev ? prev[i - 4] : 0;
             out[i] = uint8_t(in[i] + paethScalar(a, b, c));
         }
         break;
@@ -67,14 +69,15 @@ inline __m128i load4(const uint8_t* p) { int v; std::memcpy(&v, p, 4); return _m
 inline void store4(uint8_t* p, __m128i v) { int x = _mm_cvtsi128_si32(v); std::memcpy(p, &x, 4); }
 
 // The row above is all zeros on the first row: Up is None, Paeth is Sub.
-void unfilterSimd(Filter f, uint8_t* out, const uint8_t* in, const uint8_t* prev, size_t n) {
+void unfilterSimd(Filter f, uint8_t* out, const uint8_t* in, const uint8_t* prev, size_t n, bool left = false) {
     if (!prev && f == Up) f = None;
     if (!prev && f == Paeth) f = Sub;
     const __m128i zero = _mm_setzero_si128();
+    const __m128i a0 = left ? load4(out - 4) : zero;
     switch (f) {
     case None: std::memmove(out, in, n); break;
     case Sub: {
-        __m128i a = zero;
+        __m128i a = a0;
         for (size_t i = 0; i < n; i += 4) store4(out + i, a = _mm_add_epi8(a, load4(in + i)));
         break;
     }
@@ -88,9 +91,9 @@ void unfilterSimd(Filter f, uint8_t* out, const uint8_t* in, const uint8_t* prev
         break;
     }
     case Avg: {
-        if (!prev) return unfilterScalar(f, out, in, prev, n);
+        if (!prev) return unfilterScalar(f, out, in, prev, n, left);
         const __m128i one = _mm_set1_epi8(1);
-        __m128i a = zero;
+        __m128i a = a0;
         for (size_t i = 0; i < n; i += 4) {
             __m128i b = load4(prev + i);
             // floor((a + b) / 2): the rounding-up average less the dropped bit.
@@ -103,7 +106,7 @@ void unfilterSimd(Filter f, uint8_t* out, const uint8_t* in, const uint8_t* prev
         // 16-bit lanes throughout; only what depends on the pixel to the left
         // is on the per-pixel chain (pa = |b - c| is not).
         const __m128i lowByte = _mm_set1_epi16(0xFF);
-        __m128i a = zero, c = zero;
+        __m128i a = _mm_unpacklo_epi8(a0, zero), c = left ? _mm_unpacklo_epi8(load4(prev - 4), zero) : zero;
         for (size_t i = 0; i < n; i += 4) {
             __m128i b = _mm_unpacklo_epi8(load4(prev + i), zero);
             __m128i x = _mm_unpacklo_epi8(load4(in + i), zero);
@@ -129,9 +132,10 @@ void unfilterSimd(Filter f, uint8_t* out, const uint8_t* in, const uint8_t* prev
 
 // Paeth again with SSE4.1's abs and blend: a shorter chain per pixel (the
 // rows of most pictures spend their time here). Chosen at run time.
-__attribute__((target("sse4.1"))) void paethSse41(uint8_t* out, const uint8_t* in, const uint8_t* prev, size_t n) {
+__attribute__((target("sse4.1"))) void paethSse41(uint8_t* out, const uint8_t* in, const uint8_t* prev, size_t n,
+                                                   bool left = false) {
     const __m128i zero = _mm_setzero_si128(), lowByte = _mm_set1_epi16(0xFF);
-    __m128i a = zero, c = zero;
+    __m128i a = left ? _mm_cvtepu8_epi16(load4(out - 4)) : zero, c = left ? _mm_cvtepu8_epi16(load4(prev - 4)) : zero;
     for (size_t i = 0; i < n; i += 4) {
         __m128i b = _mm_cvtepu8_epi16(load4(prev + i));
         __m128i x = _mm_cvtepu8_epi16(load4(in + i));
@@ -153,13 +157,17 @@ bool haveSse41() {
     return yes;
 }
 
-void unfilterBest(Filter f, uint8_t* out, const uint8_t* in, const uint8_t* prev, size_t n) {
-    if (f == Paeth && prev && haveSse41()) return paethSse41(out, in, prev, n);
-    unfilterSimd(f, out, in, prev, n);
+void unfilterBest(Filter f, uint8_t* out, const uint8_t* in, const uint8_t* prev, size_t n, bool left = false) {
+    if (f == Paeth && prev && haveSse41()) return paethSse41(out, in, prev, n, left);
+    unfilterSimd(f, out, in, prev, n, left);
 }
 #else
-void unfilterSimd(Filter f, uint8_t* out, const uint8_t* in, const uint8_t* prev, size_t n) { unfilterScalar(f, out, in, prev, n); }
-void unfilterBest(Filter f, uint8_t* out, const uint8_t* in, const uint8_t* prev, size_t n) { unfilterScalar(f, out, in, prev, n); }
+void unfilterSimd(Filter f, uint8_t* out, const uint8_t* in, const uint8_t* prev, size_t n, bool left = false) {
+    unfilterScalar(f, out, in, prev, n, left);
+}
+void unfilterBest(Filter f, uint8_t* out, const uint8_t* in, const uint8_t* prev, size_t n, bool left = false) {
+    unfilterScalar(f, out, in, prev, n, left);
+}
 #endif
 
 } // namespace
@@ -185,12 +193,15 @@ bool premultiply(uint8_t* p, size_t pixels) {
     return false;
 }
 
-Quick decodeShipped(const uint8_t* data, size_t len, uint32_t maxSide, int& w, int& h, std::vector<uint8_t>& rgba,
-                    Unfilter how, bool* allOpaque, Alpha alpha) {
+namespace {
+// The header checks and the inflate: `raw` gets the filtered rows (a filter
+// byte each) from `offset` on.
+Quick inflateShipped(const uint8_t* data, size_t len, uint32_t maxSide, uint32_t& width, uint32_t& height,
+                     std::vector<uint8_t>& raw, size_t offset = 0) {
     if (!data || len < 8 + 25 || std::memcmp(data, kSignature, 8) != 0) return Quick::NotHandled;
     const uint8_t* ihdr = data + 8;
     if (be32(ihdr) != 13 || std::memcmp(ihdr + 4, "IHDR", 4) != 0) return Quick::NotHandled;
-    const uint32_t width = be32(ihdr + 8), height = be32(ihdr + 12);
+    width = be32(ihdr + 8), height = be32(ihdr + 12);
     const uint8_t* f = ihdr + 16;   // depth, colour type, compression, filter, interlace
     if (width == 0 || height == 0 || width > maxSide || height > maxSide || f[0] != 8 || f[1] != 6 || f[2] || f[3] || f[4])
         return Quick::NotHandled;
@@ -223,14 +234,23 @@ Quick decodeShipped(const uint8_t* data, size_t len, uint32_t maxSide, int& w, i
     if (several) { z = joined.data(); zlen = joined.size(); }
     if (!z) return Quick::Corrupt;
 
-    const size_t stride = size_t(width) * 4, filtered = size_t(height) * (stride + 1);
-    rgba.resize(filtered);
+    const size_t filtered = size_t(height) * (size_t(width) * 4 + 1);
+    raw.resize(offset + filtered);
     size_t got = 0;
-    if (libdeflate_zlib_decompress(decompressor(), z, zlen, rgba.data(), filtered, &got) != LIBDEFLATE_SUCCESS ||
+    if (libdeflate_zlib_decompress(decompressor(), z, zlen, raw.data() + offset, filtered, &got) != LIBDEFLATE_SUCCESS ||
         got != filtered) {
-        std::vector<uint8_t>().swap(rgba);
+        std::vector<uint8_t>().swap(raw);
         return Quick::Corrupt;
     }
+    return Quick::Done;
+}
+} // namespace
+
+Quick decodeShipped(const uint8_t* data, size_t len, uint32_t maxSide, int& w, int& h, std::vector<uint8_t>& rgba,
+                    Unfilter how, bool* allOpaque, Alpha alpha) {
+    uint32_t width = 0, height = 0;
+    if (Quick q = inflateShipped(data, len, maxSide, width, height, rgba); q != Quick::Done) return q;
+    const size_t stride = size_t(width) * 4;
     auto unfilter = how == Unfilter::Scalar ? unfilterScalar : how == Unfilter::Sse2 ? unfilterSimd : unfilterBest;
     bool opaque = true;
     uint8_t* buf = rgba.data();
@@ -241,7 +261,7 @@ Quick decodeShipped(const uint8_t* data, size_t len, uint32_t maxSide, int& w, i
             std::vector<uint8_t>().swap(rgba);
             return Quick::Corrupt;
         }
-        unfilter(Filter(in[0]), out, in + 1, y ? out - stride : nullptr, stride);
+        unfilter(Filter(in[0]), out, in + 1, y ? out - stride : nullptr, stride, false);
         // The row above is premultiplied only once this one no longer needs its raw bytes.
         if (y && alpha == Alpha::Premultiply) opaque &= premultiply(out - stride, width);
     }
@@ -253,6 +273,66 @@ Quick decodeShipped(const uint8_t* data, size_t len, uint32_t maxSide, int& w, i
     w = int(width);
     h = int(height);
     return Quick::Done;
+}
+
+inline void pause() {
+#if defined(__SSE2__)
+    _mm_pause();
+#endif
+}
+
+// In place, as decodeShipped, with the filtered rows placed `guard` rows
+// further on: row y's pixels then overwrite only filtered rows before
+// y + 1 - guard, which every strip has read once the last strip is past them.
+Quick StripDecoder::inflate(const uint8_t* data, size_t len, uint32_t maxSide, int strips, Unfilter how) {
+    strips_ = std::clamp(strips, 1, kMaxStrips);
+    how_ = how;
+    bad_ = false;
+    for (auto& d : done_) d = 0;
+    guard_ = uint32_t(strips_ + 2) * kBlock;
+    // The width is needed for the guard before inflating: read it from the header (checked again there).
+    const size_t width = len >= 24 ? be32(data + 16) : 0;
+    return inflateShipped(data, len, maxSide, w_, h_, buf_, size_t(guard_) * (width * 4 + 1));
+}
+
+void StripDecoder::strip(int k) {
+    auto unfilter = how_ == Unfilter::Scalar ? unfilterScalar : how_ == Unfilter::Sse2 ? unfilterSimd : unfilterBest;
+    const size_t stride = size_t(w_) * 4, offset = size_t(guard_) * (stride + 1);
+    const size_t x0 = w_ * size_t(k) / size_t(strips_) * 4, x1 = w_ * size_t(k + 1) / size_t(strips_) * 4;
+    uint8_t* buf = buf_.data();
+    // Waits (spinning a little first: a block takes microseconds) until strip s has done `rows` rows.
+    auto await = [&](int s, uint32_t rows) {
+        std::atomic<uint32_t>& d = done_[s];
+        for (int spin = 0; spin < 4096 && d.load(std::memory_order_acquire) < rows; ++spin) pause();
+        for (uint32_t seen; (seen = d.load(std::memory_order_acquire)) < rows;) d.wait(seen);
+    };
+    // Rows in blocks, so the hand-over between strips is rare next to the work.
+    for (uint32_t y0 = 0; y0 < h_; y0 += kBlock) {
+        const uint32_t y1 = std::min(h_, y0 + kBlock);
+        if (k > 0) await(k - 1, y1);   // the pixels to the left, and above them
+        else if (y1 > guard_ && strips_ > 1) await(strips_ - 1, y1 - guard_);   // the rows these pixels overwrite
+        for (uint32_t y = y0; y < y1; ++y) {
+            const uint8_t* in = buf + offset + y * (stride + 1);
+            uint8_t* out = buf + y * stride;
+            if (in[0] > Paeth) bad_ = true;
+            else if (x1 > x0) unfilter(Filter(in[0]), out + x0, in + 1 + x0, y ? out - stride + x0 : nullptr, x1 - x0, x0 > 0);
+        }
+        done_[k].store(y1, std::memory_order_release);
+        done_[k].notify_all();
+    }
+}
+
+bool StripDecoder::take(int& w, int& h, std::vector<uint8_t>& rgba) {
+    if (bad_) {
+        std::vector<uint8_t>().swap(buf_);
+        return false;
+    }
+    buf_.resize(size_t(h_) * w_ * 4);
+    w = int(w_);
+    h = int(h_);
+    rgba = std::move(buf_);
+    buf_ = {};
+    return true;
 }
 
 namespace {

@@ -3,6 +3,7 @@
 // screen captures. decodePng (texture.h) chooses; downloaded pictures never
 // come here.
 #pragma once
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -22,6 +23,28 @@ enum class Unfilter { Scalar, Sse2, Best };
 enum class Alpha { Premultiply, Straight };
 Quick decodeShipped(const uint8_t* data, size_t len, uint32_t maxSide, int& w, int& h, std::vector<uint8_t>& rgba,
                     Unfilter how = Unfilter::Best, bool* allOpaque = nullptr, Alpha alpha = Alpha::Premultiply);
+
+// A large picture unfiltered by several threads at once, in column strips:
+// strip k does each block of rows once strip k - 1 has (it needs the pixels
+// to the left), so the strips run a block apart. inflate() first (NotHandled
+// and Corrupt as for decodeShipped), then strip(k) for every k < strips, all
+// at the same time, one thread each (strip 0 also waits for the last one);
+// take() hands over the straight pixels, as decodeShipped's with Alpha::Straight.
+class StripDecoder {
+public:
+    static constexpr int kMaxStrips = 8;
+    Quick inflate(const uint8_t* data, size_t len, uint32_t maxSide, int strips, Unfilter how = Unfilter::Best);
+    void strip(int k);
+    bool take(int& w, int& h, std::vector<uint8_t>& rgba);   // false: a row had an unknown filter
+private:
+    static constexpr uint32_t kBlock = 8;   // rows
+    std::vector<uint8_t> buf_;
+    uint32_t w_ = 0, h_ = 0, guard_ = 0;
+    int strips_ = 1;
+    Unfilter how_ = Unfilter::Best;
+    std::atomic<uint32_t> done_[kMaxStrips] = {};   // rows finished per strip
+    std::atomic<bool> bad_{false};
+};
 
 // Straight RGBA8 to premultiplied, in place; opaque pixels pass untouched.
 // True when every pixel was opaque.

@@ -220,26 +220,49 @@ void TextureCache::preload(const std::vector<std::string>& paths) {
         order.emplace_back(std::filesystem::file_size(jobs[i].full, ec), i);
     }
     std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first || (a.first == b.first && a.second < b.second); });
-    // Pure work on the workers: read, inflate, unfilter. Textures are made here after, in list order.
+    // Pure work on the workers, in three rounds: read and inflate everything,
+    // unfiltering and premultiplying all but the large pictures; unfilter those
+    // in column strips, one on each thread; premultiply them in slices the same
+    // way. Their rows then no longer ride on one thread. Textures are made here
+    // after, in list order.
+    constexpr size_t kLarge = 1 << 18, kSlice = 1 << 16;   // pixels
+    const int strips = workers::threads() + 1;
+    std::vector<std::unique_ptr<png::StripDecoder>> large(jobs.size());
     workers::parallelFor(jobs.size(), [&](size_t i) {
-        Job& j = jobs[order[i].second];
+        const size_t at = order[i].second;
+        Job& j = jobs[at];
         auto bytes = Files::readFile(j.full);
-        j.ok = bytes && png::decodeShipped(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size(), kMaxSide, j.w,
-                                           j.h, j.px, png::Unfilter::Best, nullptr, png::Alpha::Straight) == png::Quick::Done;
+        if (!bytes) return;
+        const auto* data = reinterpret_cast<const uint8_t*>(bytes->data());
+        const size_t len = bytes->size();
+        auto be32 = [&](size_t k) { return size_t(data[k]) << 24 | size_t(data[k + 1]) << 16 | size_t(data[k + 2]) << 8 | data[k + 3]; };
+        if (strips > 1 && len >= 24 && be32(16) * be32(20) >= kLarge) {
+            auto s = std::make_unique<png::StripDecoder>();
+            if (s->inflate(data, len, kMaxSide, strips) == png::Quick::Done) large[at] = std::move(s);
+            return;   // else addImage decodes it again and says what is wrong
+        }
+        j.ok = png::decodeShipped(data, len, kMaxSide, j.w, j.h, j.px, png::Unfilter::Best, &j.opaque) == png::Quick::Done;
     });
-    // Premultiplying in slices of every picture, so the largest one's is shared out too.
-    constexpr size_t kSlice = 1 << 16;   // pixels
+    // As many strips a picture as threads, so all of one picture's run at once
+    // (its first waits for its last); a later picture's wait for threads to free.
+    std::vector<std::pair<png::StripDecoder*, int>> parts;
+    for (auto& s : large)
+        if (s)
+            for (int k = 0; k < strips; ++k) parts.emplace_back(s.get(), k);
+    workers::parallelFor(parts.size(), [&](size_t i) { parts[i].first->strip(parts[i].second); });
     struct Slice { size_t job, from, n; bool opaque = true; };
     std::vector<Slice> slices;
-    for (size_t i = 0; i < jobs.size(); ++i)
-        if (jobs[i].ok)
-            for (size_t n = jobs[i].px.size() / 4, from = 0; from < n; from += kSlice)
-                slices.push_back({i, from, std::min(kSlice, n - from)});
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        if (!large[i] || !(jobs[i].ok = large[i]->take(jobs[i].w, jobs[i].h, jobs[i].px))) continue;
+        for (size_t n = jobs[i].px.size() / 4, from = 0; from < n; from += kSlice)
+            slices.push_back({i, from, std::min(kSlice, n - from)});
+    }
     workers::parallelFor(slices.size(), [&](size_t i) {
         Slice& s = slices[i];
         s.opaque = png::premultiply(jobs[s.job].px.data() + s.from * 4, s.n);
     });
-    for (Job& j : jobs) j.opaque = j.ok;
+    for (size_t i = 0; i < jobs.size(); ++i)
+        if (large[i]) jobs[i].opaque = true;
     for (const Slice& s : slices) jobs[s.job].opaque &= s.opaque;
     for (Job& j : jobs) {
         if (!j.ok) continue;   // addImage decodes it again and says what is wrong

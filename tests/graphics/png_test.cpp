@@ -76,6 +76,21 @@ Decoded quick(const std::vector<uint8_t>& f, png::Unfilter how) {
     return d;
 }
 
+// Column strips, one a thread: side by side on the workers, or one strip on the caller.
+Decoded strips(const std::vector<uint8_t>& f, png::Unfilter how, int threads) {
+    const int kept = engine::workers::threads();
+    engine::workers::setThreads(threads);
+    png::StripDecoder s;
+    Decoded d;
+    if (s.inflate(f.data(), f.size(), 4096, threads + 1, how) == png::Quick::Done) {
+        engine::workers::parallelFor(size_t(threads + 1), [&](size_t k) { s.strip(int(k)); });
+        d.ok = s.take(d.w, d.h, d.px);
+    }
+    engine::workers::setThreads(kept);
+    d.opaque = png::premultiply(d.px.data(), d.px.size() / 4);
+    return d;
+}
+
 void expectSame(const Decoded& want, const Decoded& got, bool checkOpaque = true) {
     ASSERT_TRUE(want.ok);
     ASSERT_TRUE(got.ok);
@@ -102,23 +117,36 @@ TEST_F(PngTest, QuickPathMatchesTheCheckedDecoderOnEveryShippedPicture) {
         std::vector<uint8_t> f = readAll(e.path().string());
         Decoded want = checked(f);
         for (png::Unfilter how : kAllWays) expectSame(want, quick(f, how));
+        if (want.w * want.h >= 1 << 18) expectSame(want, strips(f, png::Unfilter::Best, 3));   // as the loader takes them
         ++pictures;
     }
     EXPECT_GT(pictures, 100);
 }
 
 TEST_F(PngTest, EveryFilterOddWidthsAndSplitStreams) {
-    for (uint32_t w : {1u, 3u, 5u, 17u, 64u})
-        for (int idats : {1, 3}) {
-            SCOPED_TRACE(testing::Message() << w << " wide, " << idats << " IDAT");
-            std::vector<uint8_t> f = filteredPng(w, 11, idats);
-            Decoded want = checked(f);
-            for (png::Unfilter how : kAllWays) expectSame(want, quick(f, how));
-            // And through decodePng's own choice for a shipped file.
-            Decoded viaTrusted;
-            viaTrusted.ok = decodePng(f.data(), f.size(), viaTrusted.w, viaTrusted.h, viaTrusted.px, "t", true);
-            expectSame(want, viaTrusted, false);
+    // 150 rows: tall enough for the strips' first to wait for their last.
+    for (uint32_t h : {11u, 150u}) {
+        for (uint32_t w : {1u, 3u, 5u, 17u, 64u}) {
+            for (int idats : {1, 3}) {
+                SCOPED_TRACE(testing::Message() << w << "x" << h << ", " << idats << " IDAT");
+                std::vector<uint8_t> f = filteredPng(w, h, idats);
+                Decoded want = checked(f);
+                for (png::Unfilter how : kAllWays) {
+                    expectSame(want, quick(f, how));
+                    expectSame(want, strips(f, how, 3));
+                    expectSame(want, strips(f, how, 0));
+                }
+                // And through decodePng's own choice for a shipped file.
+                Decoded viaTrusted;
+                viaTrusted.ok = decodePng(f.data(), f.size(), viaTrusted.w, viaTrusted.h, viaTrusted.px, "t", true);
+                expectSame(want, viaTrusted, false);
+            }
         }
+    }
+}
+
+TEST_F(PngTest, StripsRefuseAnUnknownFilter) {
+    EXPECT_FALSE(strips(filteredPng(9, 6, 1, 6, 0, 3), png::Unfilter::Best, 3).ok);
 }
 
 TEST_F(PngTest, WhatTheQuickPathCannotTakeGoesToTheCheckedDecoder) {
