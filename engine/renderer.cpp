@@ -2,7 +2,9 @@
 #include "engine/director.h"
 #include "engine/files.h"
 #include "engine/pixels.h"
+#include "engine/png.h"
 #include "engine/trace.h"
+#include "engine/workers.h"
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -206,31 +208,34 @@ public:
         std::function<void(bool, const std::string&)> done;
         uint64_t askedAt;
     };
+    static Captures* existing;   // null until the first capture asks for the service
     static Captures& instance() {
         static Captures* c = [] {
             auto* s = new Captures();
             Director::instance().addService(s);
-            return s;
+            return existing = s;
         }();
         return *c;
     }
     void add(Request r) { pending_.push_back(std::move(r)); }
     bool busy() const override { return !pending_.empty(); }
     void poll() override;
+    // The attached renderer has drawn a frame: the captures it makes ready encode
+    // beside the rest of this frame, and the next poll takes them in, as ever.
+    void rendered(const Renderer& r) {
+        if (&r != Director::instance().getRenderer()) return;
+        job_.clear();
+        if (std::none_of(pending_.begin(), pending_.end(), [](const Request& q) { return q.askedAt < s_framesRendered; }))
+            return;
+        job_.start(r);
+        startedAt_ = s_framesRendered;
+    }
 private:
     std::vector<Request> pending_;
+    CaptureJob job_;
+    uint64_t startedAt_ = 0;
 };
-
-bool writeCapture(const Renderer& r, const std::string& path) {
-    // The framebuffer is premultiplied; PNG wants straight alpha.
-    std::vector<uint8_t> px(r.pixels(), r.pixels() + size_t(r.width()) * r.height() * 4);
-    for (size_t i = 0; i < px.size(); i += 4) {
-        unsigned a = px[i + 3];
-        if (a == 255 || a == 0) continue;
-        for (int c = 0; c < 3; ++c) px[i + c] = uint8_t(std::min(255u, (px[i + c] * 255u + a / 2) / a));
-    }
-    return encodePng(path, r.width(), r.height(), px.data());
-}
+Captures* Captures::existing = nullptr;
 
 void Captures::poll() {
     if (pending_.empty()) return;
@@ -250,14 +255,56 @@ void Captures::poll() {
         ready.push_back(std::move(q));
         return true;
     });
+    if (ready.empty()) return;
+    // Encoded since the last frame unless that is not the frame to capture (none
+    // was attached, or another frame was drawn since): then it is encoded now.
+    if (headless || !job_.started() || startedAt_ != s_framesRendered) job_.start(*r);
     for (Request& q : ready) {
-        bool ok = writeCapture(*r, q.path);
+        bool ok = job_.write(q.path);
         Trace::instance().record("capture", {TraceField::str("path", q.path), TraceField::boolean("ok", ok)});
         if (q.done) q.done(ok, q.path);
     }
+    job_.clear();
 }
 
 } // namespace
+
+// --- CaptureJob ---------------------------------------------------------------------------
+
+CaptureJob::CaptureJob() : encoder_(std::make_unique<png::CaptureEncoder>()) {}
+CaptureJob::~CaptureJob() { clear(); }
+
+void CaptureJob::start(const Renderer& r) {
+    clear();
+    px_.assign(r.pixels(), r.pixels() + size_t(r.width()) * r.height() * 4);
+    const int bands = encoder_->begin(r.width(), r.height(), px_.data(), true);
+    workers::start(size_t(bands), [e = encoder_.get()](size_t i) { e->band(int(i)); });
+    started_ = true;
+}
+
+bool CaptureJob::settle() {
+    if (!settled_) {
+        workers::finish();
+        ok_ = encoder_->finish(file_);
+        settled_ = true;
+    }
+    return ok_;
+}
+
+bool CaptureJob::write(const std::string& absPath) {
+    if (!started_ || !settle()) {
+        log("image: cannot encode %s", absPath.c_str());
+        return false;
+    }
+    bool ok = Files::writeFileAtomic(absPath, file_.data(), file_.size());
+    if (!ok) log("image: cannot write %s", absPath.c_str());
+    return ok;
+}
+
+void CaptureJob::clear() {
+    if (started_) settle();   // the workers may still be reading the pixels
+    started_ = settled_ = ok_ = false;
+}
 
 // --- Renderer ---------------------------------------------------------------------------
 
@@ -435,6 +482,7 @@ void Renderer::renderFrame() {
     std::swap(calls_, prev_);
     havePrev_ = true;
     ++s_framesRendered;
+    if (Captures::existing) Captures::existing->rendered(*this);
 }
 
 void Renderer::drawTexture(const Texture& tex, Rect src, Size dst, const Affine& world, Color3B tint, float alpha,

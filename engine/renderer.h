@@ -3,10 +3,12 @@
 #pragma once
 #include "engine/node.h"
 #include "engine/sprite.h"
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace engine {
+namespace png { class CaptureEncoder; }
 
 // renderFrame() draws only what changed: the frame's draw calls are recorded
 // first and compared with the last frame's; only the rectangles around calls
@@ -86,6 +88,26 @@ private:
     Box clip_{};
     bool recording_ = false, havePrev_ = false, redrawAll_ = false;
     size_t redrawn_ = 0;
+};
+
+// A frame on its way to a PNG file: start() copies the pixels and encodes them
+// on the workers while the main loop goes on; write() (main thread) waits for
+// the encoding if it must and writes through a temporary file and a rename.
+class CaptureJob {
+public:
+    CaptureJob();
+    ~CaptureJob();   // waits for a started encoding
+    CaptureJob(const CaptureJob&) = delete;
+    CaptureJob& operator=(const CaptureJob&) = delete;
+    void start(const Renderer& r);
+    bool started() const { return started_; }
+    bool write(const std::string& absPath);   // false (and a log line) on failure
+    void clear();                             // done with it; the next start() begins anew
+private:
+    bool settle();
+    std::unique_ptr<png::CaptureEncoder> encoder_;
+    std::vector<uint8_t> px_, file_;
+    bool started_ = false, settled_ = false, ok_ = false;
 };
 
 // Screen capture: the next rendered frame goes to <writable>/<fileName> as PNG,

@@ -20,20 +20,6 @@ constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n
 struct SpngFree { void operator()(spng_ctx* c) const { spng_ctx_free(c); } };
 using SpngCtx = std::unique_ptr<spng_ctx, SpngFree>;
 
-// In place; opaque pixels pass untouched.
-void premultiply(uint8_t* p, size_t pixels) {
-    size_t i = 0;
-    for (; i + 4 <= pixels; i += 4, p += 16) {
-        px::V v = px::load(p);
-        if (!px::opaque(v)) px::store(p, px::premultiply(v));
-    }
-    if (i == pixels) return;
-    uint8_t tail[16] = {};
-    std::memcpy(tail, p, (pixels - i) * 4);
-    px::store(tail, px::premultiply(px::load(tail)));
-    std::memcpy(p, tail, (pixels - i) * 4);
-}
-
 bool hasAlpha(spng_ctx* ctx, const spng_ihdr& ihdr) {
     if (ihdr.color_type == SPNG_COLOR_TYPE_GRAYSCALE_ALPHA || ihdr.color_type == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA)
         return true;
@@ -105,7 +91,7 @@ bool decodePng(const uint8_t* data, size_t len, int& w, int& h, std::vector<uint
     while (!err && !(err = spng_get_row_info(ctx.get(), &row))) {
         uint8_t* out = rgba.data() + row.row_num * rowBytes;
         err = spng_decode_row(ctx.get(), out, rowBytes);
-        if ((!err || err == SPNG_EOI) && perRow) premultiply(out, ihdr.width);
+        if ((!err || err == SPNG_EOI) && perRow) png::premultiply(out, ihdr.width);
     }
     if (err != SPNG_EOI) {
         log("image: %s is corrupt (%s)", name, spng_strerror(err));
@@ -114,7 +100,7 @@ bool decodePng(const uint8_t* data, size_t len, int& w, int& h, std::vector<uint
     }
     w = int(ihdr.width);
     h = int(ihdr.height);
-    if (alpha && !perRow) premultiply(rgba.data(), size_t(w) * size_t(h));
+    if (alpha && !perRow) png::premultiply(rgba.data(), size_t(w) * size_t(h));
     return true;
 }
 
@@ -234,13 +220,50 @@ void TextureCache::preload(const std::vector<std::string>& paths) {
         order.emplace_back(std::filesystem::file_size(jobs[i].full, ec), i);
     }
     std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first || (a.first == b.first && a.second < b.second); });
-    // Pure work on the workers: read, inflate, unfilter. Textures are made here after, in list order.
+    // Pure work on the workers, in three rounds: read and inflate everything,
+    // unfiltering and premultiplying all but the large pictures; unfilter those
+    // in column strips, one on each thread; premultiply them in slices the same
+    // way. Their rows then no longer ride on one thread. Textures are made here
+    // after, in list order.
+    constexpr size_t kLarge = 1 << 18, kSlice = 1 << 16;   // pixels
+    const int strips = workers::threads() + 1;
+    std::vector<std::unique_ptr<png::StripDecoder>> large(jobs.size());
     workers::parallelFor(jobs.size(), [&](size_t i) {
-        Job& j = jobs[order[i].second];
+        const size_t at = order[i].second;
+        Job& j = jobs[at];
         auto bytes = Files::readFile(j.full);
-        j.ok = bytes && png::decodeShipped(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size(), kMaxSide, j.w,
-                                           j.h, j.px, png::Unfilter::Best, &j.opaque) == png::Quick::Done;
+        if (!bytes) return;
+        const auto* data = reinterpret_cast<const uint8_t*>(bytes->data());
+        const size_t len = bytes->size();
+        auto be32 = [&](size_t k) { return size_t(data[k]) << 24 | size_t(data[k + 1]) << 16 | size_t(data[k + 2]) << 8 | data[k + 3]; };
+        if (strips > 1 && len >= 24 && be32(16) * be32(20) >= kLarge) {
+            auto s = std::make_unique<png::StripDecoder>();
+            if (s->inflate(data, len, kMaxSide, strips) == png::Quick::Done) large[at] = std::move(s);
+            return;   // else addImage decodes it again and says what is wrong
+        }
+        j.ok = png::decodeShipped(data, len, kMaxSide, j.w, j.h, j.px, png::Unfilter::Best, &j.opaque) == png::Quick::Done;
     });
+    // As many strips a picture as threads, so all of one picture's run at once
+    // (its first waits for its last); a later picture's wait for threads to free.
+    std::vector<std::pair<png::StripDecoder*, int>> parts;
+    for (auto& s : large)
+        if (s)
+            for (int k = 0; k < strips; ++k) parts.emplace_back(s.get(), k);
+    workers::parallelFor(parts.size(), [&](size_t i) { parts[i].first->strip(parts[i].second); });
+    struct Slice { size_t job, from, n; bool opaque = true; };
+    std::vector<Slice> slices;
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        if (!large[i] || !(jobs[i].ok = large[i]->take(jobs[i].w, jobs[i].h, jobs[i].px))) continue;
+        for (size_t n = jobs[i].px.size() / 4, from = 0; from < n; from += kSlice)
+            slices.push_back({i, from, std::min(kSlice, n - from)});
+    }
+    workers::parallelFor(slices.size(), [&](size_t i) {
+        Slice& s = slices[i];
+        s.opaque = png::premultiply(jobs[s.job].px.data() + s.from * 4, s.n);
+    });
+    for (size_t i = 0; i < jobs.size(); ++i)
+        if (large[i]) jobs[i].opaque = true;
+    for (const Slice& s : slices) jobs[s.job].opaque &= s.opaque;
     for (Job& j : jobs) {
         if (!j.ok) continue;   // addImage decodes it again and says what is wrong
         Texture* t = Texture::createFromPixels(j.w, j.h, std::move(j.px), j.opaque);

@@ -19,17 +19,47 @@ public:
     }
 
     void resize(int n) {
+        finish();
         stop();
         for (int i = 0; i < std::max(0, n); ++i) threads_.emplace_back([this] { serve(); });
     }
     int size() const { return int(threads_.size()); }
 
     void run(size_t n, const std::function<void(size_t)>& job) {
+        finish();
         if (n == 0) return;
         if (threads_.empty() || n == 1) {
             for (size_t i = 0; i < n; ++i) job(i);
             return;
         }
+        begin(n, job);
+        finish();
+    }
+    // Started and left running; finish() (or the next batch) takes it in.
+    void start(size_t n, std::function<void(size_t)> job) {
+        finish();
+        if (threads_.empty()) {
+            for (size_t i = 0; i < n; ++i) job(i);
+            return;
+        }
+        if (n == 0) return;
+        owned_ = std::move(job);
+        begin(n, owned_);
+    }
+    // Lends a hand with what is left of the batch, then waits for the rest.
+    void finish() {
+        if (!job_) return;
+        take(*job_);
+        std::unique_lock lock(m_);
+        // Every worker out of take() too: none may touch this batch's job or
+        // counters once the next batch starts.
+        done_.wait(lock, [this] { return left_ == 0 && active_ == 0; });
+        job_ = nullptr;
+        owned_ = nullptr;
+    }
+private:
+    explicit Pool(int n) { resize(n); }
+    void begin(size_t n, const std::function<void(size_t)>& job) {
         {
             std::lock_guard lock(m_);
             job_ = &job;
@@ -39,16 +69,7 @@ public:
             ++batch_;
         }
         wake_.notify_all();
-        take(job);
-        std::unique_lock lock(m_);
-        // Every worker out of take() too: none may touch this batch's job or
-        // counters once the next batch starts.
-        done_.wait(lock, [this] { return left_ == 0 && active_ == 0; });
-        job_ = nullptr;
     }
-
-private:
-    explicit Pool(int n) { resize(n); }
 
     // Indexes until none is left; the last one finished wakes the caller.
     void take(const std::function<void(size_t)>& job) {
@@ -90,6 +111,7 @@ private:
     std::mutex m_;
     std::condition_variable wake_, done_;
     const std::function<void(size_t)>* job_ = nullptr;
+    std::function<void(size_t)> owned_;   // a started batch's job
     size_t count_ = 0, left_ = 0;
     int active_ = 0;   // workers inside take()
     std::atomic<size_t> next_{0};
@@ -100,6 +122,8 @@ private:
 } // namespace
 
 void parallelFor(size_t n, const std::function<void(size_t)>& job) { Pool::instance().run(n, job); }
+void start(size_t n, std::function<void(size_t)> job) { Pool::instance().start(n, std::move(job)); }
+void finish() { Pool::instance().finish(); }
 void setThreads(int n) { Pool::instance().resize(n); }
 int threads() { return Pool::instance().size(); }
 

@@ -1,5 +1,5 @@
 // A small pool of worker threads for pure work the main thread waits for
-// (decoding a scene's pictures). Jobs touch no engine state: no nodes, no
+// (decoding a scene's pictures, encoding a capture). Jobs touch no engine state: no nodes, no
 // Refs, no log, no trace; the main thread takes their results afterwards.
 #pragma once
 #include <cstddef>
@@ -11,6 +11,13 @@ namespace engine::workers {
 // when all have finished. Which thread runs which index is not fixed, so a job
 // must write only its own result.
 void parallelFor(size_t n, const std::function<void(size_t)>& job);
+
+// The same, left running while the caller goes on: finish() lends a hand and
+// returns once all have finished. One batch at a time: parallelFor, start and
+// setThreads finish a started one first. Without workers the jobs run inside
+// start(). The job is kept until finish().
+void start(size_t n, std::function<void(size_t)> job);
+void finish();
 
 // Threads besides the caller: by default one less than the cores, at most 3
 // (0: everything runs on the caller). Call from the main thread between batches.

@@ -119,6 +119,7 @@ bool parseOptions(int argc, char** argv, RunOptions& out, std::string& error) {
 GameRunner::GameRunner(RunOptions options) : opts_(std::move(options)) {}
 
 GameRunner::~GameRunner() {
+    settleCapture();
     if (sink_) engine::Trace::instance().removeSink(sink_);
     if (traceOut_ && traceOut_ != stdout) std::fclose(traceOut_);
     if (Director::instance().getRenderer() == renderer_.get()) Director::instance().setRenderer(nullptr);
@@ -186,6 +187,7 @@ engine::Renderer& GameRunner::ensureRenderer() {
 }
 
 void GameRunner::frame() {
+    settleCapture();
     auto& d = Director::instance();
     for (int waited = 0; waited < kServiceWaitMs && d.servicesBusy(); waited += kServiceSliceMs)
         d.waitForServices(kServiceSliceMs);
@@ -200,6 +202,7 @@ void GameRunner::advance(double seconds) {
 bool GameRunner::ended() const { return Director::instance().hasEnded(); }
 
 void GameRunner::touch(TouchPhase phase, engine::Vec2 design) {
+    settleCapture();
     auto& d = Director::instance();
     engine::Vec2 px = d.getView() ? d.getView()->engineToView(design) : design;
     auto& events = d.getEventDispatcher();
@@ -212,23 +215,35 @@ void GameRunner::touch(TouchPhase phase, engine::Vec2 design) {
 }
 
 void GameRunner::key(engine::KeyCode code) {
+    settleCapture();
     auto& events = Director::instance().getEventDispatcher();
     events.keyPressed(code);
     events.keyReleased(code);
 }
 
 bool GameRunner::capture(const std::string& path) {
+    settleCapture();
     engine::Renderer& r = ensureRenderer();
     r.renderFrame();
     std::error_code ec;
     fs::path abs = fs::absolute(path, ec);
     if (abs.has_parent_path()) fs::create_directories(abs.parent_path(), ec);
-    bool ok = !path.empty() && engine::encodePng(abs.string(), r.width(), r.height(), r.pixels());
-    engine::Trace::instance().record("capture", {engine::TraceField::str("path", path), engine::TraceField::boolean("ok", ok)});
-    return ok;
+    shotPath_ = path;
+    shotFile_ = abs.string();
+    shot_.start(r);
+    return !path.empty();
+}
+
+// The capture's file and its event come before anything else the run does next.
+void GameRunner::settleCapture() {
+    if (!shot_.started()) return;
+    bool ok = !shotPath_.empty() && shot_.write(shotFile_);
+    shot_.clear();
+    engine::Trace::instance().record("capture", {engine::TraceField::str("path", shotPath_), engine::TraceField::boolean("ok", ok)});
 }
 
 bool GameRunner::runLine(const std::string& raw) {
+    settleCapture();
     std::string line = trim(raw);
     if (line.empty() || line[0] == '#') return true;
     size_t sp = line.find_first_of(" \t");
@@ -342,6 +357,7 @@ void GameRunner::runScript(std::istream& in) {
 }
 
 int GameRunner::finish() {
+    settleCapture();
     // Ending the loop flushes settings and records "exit".
     if (!ended()) Director::instance().end(rejected_ ? 2 : 0);
     if (traceOut_) std::fflush(traceOut_);

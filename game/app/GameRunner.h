@@ -15,6 +15,7 @@
 #pragma once
 #include "engine/audio.h"
 #include "engine/event.h"
+#include "engine/renderer.h"
 #include "engine/types.h"
 #include "game/app/AppDelegate.h"
 #include <cstdint>
@@ -66,8 +67,10 @@ public:
     // Input, in design points.
     void touch(TouchPhase phase, engine::Vec2 design);
     void key(engine::KeyCode code);  // press and release
-    void background() { app_.applicationDidEnterBackground(); }
-    void foreground() { app_.applicationWillEnterForeground(); }
+    void background() { settleCapture(); app_.applicationDidEnterBackground(); }
+    void foreground() { settleCapture(); app_.applicationWillEnterForeground(); }
+    // Draws the frame and starts encoding it; the file and its "capture" event
+    // follow before the next frame, input or line. False for an empty path.
     bool capture(const std::string& path);
 
     // One script line; false (and a log line, nothing run) when it is not understood.
@@ -85,6 +88,7 @@ public:
 
 private:
     engine::Renderer& ensureRenderer();
+    void settleCapture();
     RunOptions opts_;
     AppDelegate app_;
     std::string writable_;
@@ -92,6 +96,8 @@ private:
     std::FILE* traceOut_ = nullptr;
     int sink_ = 0;
     std::unique_ptr<engine::Renderer> renderer_;
+    engine::CaptureJob shot_;
+    std::string shotPath_, shotFile_;
     int rejected_ = 0;
 };
 

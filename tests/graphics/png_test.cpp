@@ -2,6 +2,7 @@
 // (libspng, every checksum): same pixels, scalar and vector unfilter alike.
 #include "gfx_fixture.h"
 #include "engine/png.h"
+#include "engine/workers.h"
 #include <filesystem>
 #include <fstream>
 #include <zlib.h>
@@ -75,6 +76,21 @@ Decoded quick(const std::vector<uint8_t>& f, png::Unfilter how) {
     return d;
 }
 
+// Column strips, one a thread: side by side on the workers, or one strip on the caller.
+Decoded strips(const std::vector<uint8_t>& f, png::Unfilter how, int threads) {
+    const int kept = engine::workers::threads();
+    engine::workers::setThreads(threads);
+    png::StripDecoder s;
+    Decoded d;
+    if (s.inflate(f.data(), f.size(), 4096, threads + 1, how) == png::Quick::Done) {
+        engine::workers::parallelFor(size_t(threads + 1), [&](size_t k) { s.strip(int(k)); });
+        d.ok = s.take(d.w, d.h, d.px);
+    }
+    engine::workers::setThreads(kept);
+    d.opaque = png::premultiply(d.px.data(), d.px.size() / 4);
+    return d;
+}
+
 void expectSame(const Decoded& want, const Decoded& got, bool checkOpaque = true) {
     ASSERT_TRUE(want.ok);
     ASSERT_TRUE(got.ok);
@@ -101,23 +117,36 @@ TEST_F(PngTest, QuickPathMatchesTheCheckedDecoderOnEveryShippedPicture) {
         std::vector<uint8_t> f = readAll(e.path().string());
         Decoded want = checked(f);
         for (png::Unfilter how : kAllWays) expectSame(want, quick(f, how));
+        if (want.w * want.h >= 1 << 18) expectSame(want, strips(f, png::Unfilter::Best, 3));   // as the loader takes them
         ++pictures;
     }
     EXPECT_GT(pictures, 100);
 }
 
 TEST_F(PngTest, EveryFilterOddWidthsAndSplitStreams) {
-    for (uint32_t w : {1u, 3u, 5u, 17u, 64u})
-        for (int idats : {1, 3}) {
-            SCOPED_TRACE(testing::Message() << w << " wide, " << idats << " IDAT");
-            std::vector<uint8_t> f = filteredPng(w, 11, idats);
-            Decoded want = checked(f);
-            for (png::Unfilter how : kAllWays) expectSame(want, quick(f, how));
-            // And through decodePng's own choice for a shipped file.
-            Decoded viaTrusted;
-            viaTrusted.ok = decodePng(f.data(), f.size(), viaTrusted.w, viaTrusted.h, viaTrusted.px, "t", true);
-            expectSame(want, viaTrusted, false);
+    // 150 rows: tall enough for the strips' first to wait for their last.
+    for (uint32_t h : {11u, 150u}) {
+        for (uint32_t w : {1u, 3u, 5u, 17u, 64u}) {
+            for (int idats : {1, 3}) {
+                SCOPED_TRACE(testing::Message() << w << "x" << h << ", " << idats << " IDAT");
+                std::vector<uint8_t> f = filteredPng(w, h, idats);
+                Decoded want = checked(f);
+                for (png::Unfilter how : kAllWays) {
+                    expectSame(want, quick(f, how));
+                    expectSame(want, strips(f, how, 3));
+                    expectSame(want, strips(f, how, 0));
+                }
+                // And through decodePng's own choice for a shipped file.
+                Decoded viaTrusted;
+                viaTrusted.ok = decodePng(f.data(), f.size(), viaTrusted.w, viaTrusted.h, viaTrusted.px, "t", true);
+                expectSame(want, viaTrusted, false);
+            }
         }
+    }
+}
+
+TEST_F(PngTest, StripsRefuseAnUnknownFilter) {
+    EXPECT_FALSE(strips(filteredPng(9, 6, 1, 6, 0, 3), png::Unfilter::Best, 3).ok);
 }
 
 TEST_F(PngTest, WhatTheQuickPathCannotTakeGoesToTheCheckedDecoder) {
@@ -154,25 +183,34 @@ TEST_F(PngTest, WhatTheQuickPathCannotTakeGoesToTheCheckedDecoder) {
     EXPECT_EQ(px.capacity(), 0u);
 }
 
+// Captures are deflated in bands on the workers and joined into one stream:
+// every check of the careful decoder passes (the joined Adler-32 too), and the
+// file is the same byte for byte whatever the number of workers.
 TEST_F(PngTest, CapturesEncodeLosslessly) {
-    const int w = 37, h = 13;
-    std::vector<uint8_t> straight(size_t(w) * h * 4);
-    uint32_t s = 5;
-    for (size_t i = 0; i < straight.size(); ++i) straight[i] = uint8_t((s = s * 1664525u + 1013904223u) >> 24);
-    for (size_t i = 3; i < straight.size(); i += 64) straight[i] = 255;
-    std::vector<uint8_t> f;
-    ASSERT_TRUE(png::encodeRgba(w, h, straight.data(), f));
-    Decoded d = checked(f);
-    ASSERT_TRUE(d.ok);
-    ASSERT_EQ(d.px.size(), straight.size());
-    // The decoder premultiplies: compare opaque pixels, which pass untouched.
-    int opaque = 0;
-    for (size_t i = 0; i < straight.size(); i += 4)
-        if (straight[i + 3] == 255) {
-            ++opaque;
+    const int threads = engine::workers::threads();
+    const struct { int w, h; } sizes[] = {{37, 13}, {5, 2}, {1, 1}, {301, 97}};
+    for (auto [w, h] : sizes) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        std::vector<uint8_t> straight(size_t(w) * h * 4);
+        uint32_t s = 5;
+        for (size_t i = 0; i < straight.size(); ++i) straight[i] = uint8_t((s = s * 1664525u + 1013904223u) >> 24);
+        for (size_t i = 3; i < straight.size(); i += 64) straight[i] = 255;
+        std::vector<uint8_t> f, alone;
+        engine::workers::setThreads(3);
+        ASSERT_TRUE(png::encodeRgba(w, h, straight.data(), f));
+        engine::workers::setThreads(0);
+        ASSERT_TRUE(png::encodeRgba(w, h, straight.data(), alone));
+        engine::workers::setThreads(threads);
+        EXPECT_TRUE(f == alone);
+        Decoded d = checked(f);
+        ASSERT_TRUE(d.ok);
+        ASSERT_EQ(d.px.size(), straight.size());
+        // The decoder premultiplies: compare opaque pixels, which pass untouched.
+        for (size_t i = 0; i < straight.size(); i += 4) {
+            if (straight[i + 3] != 255) continue;
             EXPECT_TRUE(std::equal(&straight[i], &straight[i] + 4, &d.px[i])) << i / 4;
         }
-    EXPECT_GT(opaque, 20);
+    }
 }
 
 } // namespace

@@ -106,10 +106,12 @@ TEST_F(ScenePictures, TheDemoTraceIsTheSameWithAndWithoutWorkers) {
 
     // The first run registers the engine's lasting services (the capture
     // queue) in this process: a warm-up, so every compared run starts alike.
-    struct Run { const char* name; int threads; bool oneCore; bool compared; };
+    // Drawing every frame, captures encode while the frame goes on.
+    struct Run { const char* name; int threads; bool oneCore; bool compared; bool render = false; };
     const Run runs[] = {{"warm-up", 0, false, false}, {"no workers", 0, false, true}, {"3 workers", 3, false, true},
-                        {"3 workers on one core", 3, true, true}};
-    std::string first;
+                        {"3 workers on one core", 3, true, true}, {"drawn, no workers", 0, false, true, true},
+                        {"drawn, 3 workers on one core", 3, true, true, true}};
+    std::string first[2];
     for (const Run& r : runs) {
         SCOPED_TRACE(r.name);
         // Workers take the affinity of the thread that starts them.
@@ -117,13 +119,14 @@ TEST_F(ScenePictures, TheDemoTraceIsTheSameWithAndWithoutWorkers) {
         engine::workers::setThreads(r.threads);
         shell::RunOptions o = options();
         o.trace = (base / "trace.jsonl").string();
+        o.render = r.render;
         std::string trace = demoTrace(base, o);
         ASSERT_EQ(sched_setaffinity(0, sizeof(cpu_set_t), &all), 0);
         ASSERT_NE(trace.find("\"name\":\"GamePlaySceneSelect\""), std::string::npos);
         ASSERT_NE(trace.find("\"ev\":\"capture\""), std::string::npos);
         if (!r.compared) continue;
-        if (first.empty()) first = trace;
-        else EXPECT_TRUE(trace == first) << "the trace differs";
+        if (first[r.render].empty()) first[r.render] = trace;
+        else EXPECT_TRUE(trace == first[r.render]) << "the trace differs";
     }
 }
 
