@@ -81,11 +81,22 @@ struct Walk {
     uint32_t at(int i) const { return tex[size_t((v + i * dv) >> 16) * stride + ((u + i * du) >> 16)]; }
 };
 
+template <class O> constexpr bool kOpaqueCopies = false;   // an opaque texel lands unchanged
+template <> constexpr bool kOpaqueCopies<Op<BlendMode::Normal, Full>> = true;
+
+// Clear texels leave the pixel as it is under every op, and opaque ones replace it
+// where the op lays them down unchanged: both skip the arithmetic (sprites are
+// mostly one or the other).
 template <class O, class F>
 void blendSpan(uint32_t* d, int n, const F& f, const O& op) {
     int i = 0;
     for (; i + 4 <= n; i += 4) {
-        px::store(d + i, op(px::load(d + i), V{f.at(i), f.at(i + 1), f.at(i + 2), f.at(i + 3)}));
+        const V s{f.at(i), f.at(i + 1), f.at(i + 2), f.at(i + 3)};
+        if (!(s[0] | s[1] | s[2] | s[3])) continue;
+        if constexpr (kOpaqueCopies<O>) {
+            if (px::opaque(s)) { px::store(d + i, s); continue; }
+        }
+        px::store(d + i, op(px::load(d + i), s));
     }
     if (i == n) return;
     V dv{}, sv{};
@@ -457,12 +468,29 @@ void Renderer::renderFrame() {
         size_t head = 0, tail = 0;
         while (head < nNow && head < nWas && calls_[head] == prev_[head]) ++head;
         while (tail < nNow - head && tail < nWas - head && calls_[nNow - 1 - tail] == prev_[nWas - 1 - tail]) ++tail;
-        for (size_t i = head; i + tail < std::max(nNow, nWas); ++i) {
-            const Call* now = i + tail < nNow ? &calls_[i] : nullptr;
-            const Call* was = i + tail < nWas ? &prev_[i] : nullptr;
-            if (now && was && *now == *was) continue;
-            if (now) addDamage(now->box);
-            if (was) addDamage(was->box);
+        // In between, calls are paired in order; a call found a few places
+        // further on the other side means those skipped were added or removed
+        // (a particle born or gone), so the rest do not all shift by one. A pixel
+        // outside every unpaired call's old and new box sees the same calls in
+        // the same order as before.
+        constexpr size_t kLook = 8;
+        size_t i = head, j = head;
+        const size_t endNow = nNow - tail, endWas = nWas - tail;
+        while (i < endNow || j < endWas) {
+            if (i < endNow && j < endWas && calls_[i] == prev_[j]) { ++i; ++j; continue; }
+            size_t added = 0, removed = 0;
+            for (size_t k = 1; k <= kLook && !added && !removed; ++k) {
+                if (j < endWas && i + k < endNow && calls_[i + k] == prev_[j]) added = k;
+                else if (i < endNow && j + k < endWas && calls_[i] == prev_[j + k]) removed = k;
+            }
+            if (added) {
+                for (; added; --added) addDamage(calls_[i++].box);
+            } else if (removed) {
+                for (; removed; --removed) addDamage(prev_[j++].box);
+            } else {
+                if (i < endNow) addDamage(calls_[i++].box);
+                if (j < endWas) addDamage(prev_[j++].box);
+            }
         }
     }
     redrawn_ = 0;
