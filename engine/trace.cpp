@@ -151,14 +151,21 @@ void Trace::record(const char* ev, const std::vector<TraceField>& fields) {
 }
 
 void vlog(const char* fmt, va_list ap) {
+    // Formatted once into a stack buffer; only a longer line is formatted again.
+    char buf[256];
     va_list copy;
     va_copy(copy, ap);
-    int n = std::vsnprintf(nullptr, 0, fmt, copy);
+    int n = std::vsnprintf(buf, sizeof buf, fmt, copy);
     va_end(copy);
     if (n < 0) return;
-    std::string line(static_cast<size_t>(n) + 1, '\0');
-    std::vsnprintf(line.data(), line.size(), fmt, ap);
-    line.resize(static_cast<size_t>(n));
+    std::string line;
+    if (size_t(n) < sizeof buf) {
+        line.assign(buf, size_t(n));
+    } else {
+        line.assign(static_cast<size_t>(n) + 1, '\0');
+        std::vsnprintf(line.data(), line.size(), fmt, ap);
+        line.resize(static_cast<size_t>(n));
+    }
     if (!line.empty() && line.back() == '\n') line.pop_back();
     line += '\n';
     std::fwrite(line.data(), 1, line.size(), stderr);

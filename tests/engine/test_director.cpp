@@ -197,3 +197,17 @@ TEST(View, ExactFitStretchesTheDesignAreaOverTheWindow) {
 }
 
 } // namespace
+
+// Short lines are formatted once on the stack, long ones again at full length:
+// both must come out whole, trailing newline dropped, in the trace.
+TEST_F(Loop, LogLinesArriveWholeShortOrLong) {
+    const std::string longText(700, 'x');
+    engine::log("eye %d,%.2f\n", 7, 1.5);
+    engine::log("%s|%d", longText.c_str(), 42);
+    std::vector<std::string> logs;
+    for (const std::string& l : engine::Trace::instance().lines())
+        if (l.find("\"ev\":\"log\"") != std::string::npos) logs.push_back(l);
+    ASSERT_EQ(logs.size(), 2u);
+    EXPECT_NE(logs[0].find("\"line\":\"eye 7,1.50\"}"), std::string::npos) << logs[0];
+    EXPECT_NE(logs[1].find("\"line\":\"" + longText + "|42\"}"), std::string::npos);
+}
