@@ -284,6 +284,20 @@ Sprite* GamePlaySceneSwimmingPool::newHammer(Vec2 at) {
     return hammer;
 }
 
+// The strikes with their looping sound, then the nail, the stage-done cue and the mended picture.
+IntervalAction* GamePlaySceneSwimmingPool::hammering(Sprite* broken, const char* mended, std::function<void()> andThen) {
+    return act::sequence({
+        during(hammer, strikes()),
+        then([this, broken, mended, andThen = std::move(andThen)] {
+            stopAllEffect();
+            playEffect(kNail, false);
+            stageDone();
+            changeTexture(broken, mended);
+            andThen();
+        }),
+    });
+}
+
 // 2.55 s of strikes, then the close-up closes 1 s later.
 Stage GamePlaySceneSwimmingPool::sunshadeHammer() {
     return {
@@ -301,14 +315,8 @@ Stage GamePlaySceneSwimmingPool::sunshadeHammer() {
         .steps =
             [this] {
                 return act::sequence({
-                    during(hammer, strikes()),
-                    then([this] {
-                        stopAllEffect();
-                        playEffect(kNail, false);
-                        stageDone();
-                        changeTexture(brokenUmbrella, "swinmingPool/swiing/unambrela/umbrella.png");
-                        umbrellaButtonPlate->runAction(act::scaleTo(0.25f, 0));
-                    }),
+                    hammering(brokenUmbrella, "swinmingPool/swiing/unambrela/umbrella.png",
+                              [this] { umbrellaButtonPlate->runAction(act::scaleTo(0.25f, 0)); }),
                     act::delay(1),
                     then([this] { scaleSet({closeUpBack, table, brokenUmbrella, hammer}, 0, 0.25f); }),
                 });
@@ -381,14 +389,8 @@ Stage GamePlaySceneSwimmingPool::chairHammer() {
         .steps =
             [this] {
                 return act::sequence({
-                    during(hammer, strikes()),
-                    then([this] {
-                        stopAllEffect();
-                        playEffect(kNail, false);
-                        stageDone();
-                        changeTexture(brokenChair, "swinmingPool/chair/chair.png");
-                        hammer->runAction(act::moveTo(0.5f, {1150, hammer->getPositionY()}));
-                    }),
+                    hammering(brokenChair, "swinmingPool/chair/chair.png",
+                              [this] { hammer->runAction(act::moveTo(0.5f, {1150, hammer->getPositionY()})); }),
                     act::delay(1),
                     then([this] {
                         scaleSet({closeUpBack, table, brokenChair, hammer, chairButtonPlate, chairHammerButton,

@@ -59,6 +59,7 @@ private:
     Stage throwBall(const char* name, int n);
     void poolFull();
     engine::Sprite* newHammer(engine::Vec2 at);   // hammering sounds until the strikes end
+    engine::IntervalAction* hammering(engine::Sprite* broken, const char* mended, std::function<void()> andThen);
     void boyJump();
     void spin(engine::Node* n);
 
