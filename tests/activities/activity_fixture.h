@@ -6,6 +6,7 @@
 #include "engine/http.h"
 #include "game/activities/ActivityScene.h"
 #include "game/promotion/Promotion.h"
+#include "game/shell/Keys.h"
 #include "shell/shell_fixture.h"
 #include <jansson.h>
 #include <optional>
@@ -171,5 +172,18 @@ protected:
         auto& d = engine::Director::instance();
         while (!cond() && d.getTotalTime() < limit) d.tick(engine::kFrameStep);
         return cond() ? d.getTotalTime() : -1;
+    }
+};
+
+// Scene S entered at once (no transition), with the launch's stored total of 20 coins.
+template <class S>
+class SceneTest : public ActivityTest {
+protected:
+    S* scene = nullptr;
+
+    void SetUp() override {
+        ActivityTest::SetUp();
+        settings().setInt(key::totalCoins, 20);
+        scene = enter<S>(&S::createScene);
     }
 };

@@ -117,16 +117,8 @@ double heardAt(const std::string& path, double from) {
 }
 } // namespace
 
-class Pool : public ActivityTest {
+class Pool : public SceneTest<Scene> {
 protected:
-    Scene* scene = nullptr;
-
-    void SetUp() override {
-        ActivityTest::SetUp();
-        settings().setInt(key::totalCoins, 20);
-        scene = enter<Scene>(&Scene::createScene);
-    }
-
     static void press(Vec2 p) { touch(&engine::EventDispatcher::touchBegan, p); }
     static void moveTo(Vec2 p) { touch(&engine::EventDispatcher::touchMoved, p); }
     static void lift(Vec2 p) { touch(&engine::EventDispatcher::touchEnded, p); }

@@ -63,16 +63,8 @@ const std::vector<Step>& stages() {
 }
 } // namespace
 
-class Reception : public ActivityTest {
+class Reception : public SceneTest<Scene> {
 protected:
-    Scene* scene = nullptr;
-
-    void SetUp() override {
-        ActivityTest::SetUp();
-        settings().setInt(key::totalCoins, 20);
-        scene = enter<Scene>(&Scene::createScene);
-    }
-
     // The arrival: the boy's passport opens 4 s after the entry.
     void arrive() { ASSERT_NEAR(firstTime([&] { return scene->isOpen("boyPassport"); }, 5), 4.0, kFrameSlack); }
 

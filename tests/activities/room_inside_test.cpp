@@ -22,17 +22,8 @@ const char* const kCompletion = "sounds/completion.mp3";
 const char* const kCleaner = "sounds/room-cleaning/cleaner-sound.mp3";
 } // namespace
 
-class RoomInside : public ActivityTest {
+class RoomInside : public SceneTest<Scene> {
 protected:
-    Scene* scene = nullptr;
-
-    void SetUp() override {
-        ActivityTest::SetUp();
-        settings().setInt(key::totalCoins, 20);
-        scene = enter<Scene>(&Scene::createScene);
-    }
-
-
     void binAll() {
         for (Vec2 p : kPiles) drag(p, kDustbin, 20);
     }

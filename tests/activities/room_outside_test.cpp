@@ -23,17 +23,8 @@ const char* const kDoorVoice = "sounds/outside-cleaning/speaking/door-colour.mp3
 const char* const kCompletion = "sounds/completion.mp3";
 } // namespace
 
-class RoomOutside : public ActivityTest {
+class RoomOutside : public SceneTest<Scene> {
 protected:
-    Scene* scene = nullptr;
-
-    void SetUp() override {
-        ActivityTest::SetUp();
-        settings().setInt(key::totalCoins, 20);
-        scene = enter<Scene>(&Scene::createScene);
-    }
-
-
     void cleanSpiders() { rubWith(kSweeper, kOverSpiders, 226); }
     void paintDoor() { rubWith(kBrush, kOverPatches, 226); }
     void water() {
