@@ -266,6 +266,7 @@ void Director::tick(float dt) {
     }
     if (Settings::instance().dirty()) Settings::instance().flush();
     TextureCache::instance().dropPreloaded();   // built and entered by now
+    logFrameEnded();
     m.inFrame = false;
     AutoreleasePool::instance().drain();
 }
@@ -282,6 +283,7 @@ void Director::end(int status) {
     for (auto& h : hooks) h();
     Settings::instance().flush();
     Trace::instance().record("exit", {TraceField::integer("status", status)});
+    flushLog();
 }
 
 void Director::addEndHook(std::function<void()> fn) { if (fn) impl_->endHooks.push_back(std::move(fn)); }

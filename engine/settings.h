@@ -12,7 +12,7 @@
 // keys' types (true/false, integer, real with a decimal point, string).
 // Text that is not valid UTF-8 is kept as is in memory and stored with each
 // bad byte as U+FFFD. Every write records a trace "setting" event, even when
-// the value is unchanged.
+// the value is unchanged; only a change makes the file due for rewriting.
 #pragma once
 #include <string>
 

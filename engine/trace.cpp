@@ -1,8 +1,14 @@
 #include "engine/trace.h"
 #include "engine/director.h"
+#include <unistd.h>
+#include <atomic>
 #include <charconv>
+#include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace engine {
 
@@ -150,6 +156,95 @@ void Trace::record(const char* ev, const std::vector<TraceField>& fields) {
     for (auto& [id, sink] : sinks) sink(line);
 }
 
+namespace {
+
+// Held log lines. A plain buffer with a fixed capacity, so that a fatal
+// signal's handler can write it without allocating.
+class HeldLog {
+public:
+    static constexpr size_t kCapacity = 16 * 1024;
+    // Never destroyed, so lines logged by later static destructors still go
+    // out: at exit the held ones are written and batching ends.
+    static HeldLog& instance() {
+        static HeldLog* h = [] {
+            auto* made = new HeldLog;
+            std::atexit([] { instance().setBatching(false); });
+            return made;
+        }();
+        return *h;
+    }
+    void setBatching(bool on) {
+        flush();
+        batching_ = on;
+    }
+    void add(const std::string& line) {
+        if (!batching_) {
+            std::fwrite(line.data(), 1, line.size(), stderr);
+            return;
+        }
+        if (used_ + line.size() > kCapacity) flush();
+        if (line.size() > kCapacity) {
+            std::fwrite(line.data(), 1, line.size(), stderr);
+            return;
+        }
+        std::memcpy(buf_ + used_, line.data(), line.size());
+        used_.store(used_ + line.size(), std::memory_order_release);
+    }
+    void frameEnded() {
+        if (used_ == 0) return;
+        auto now = std::chrono::steady_clock::now();
+        if (now - lastFlush_ >= std::chrono::milliseconds(16)) flush();
+    }
+    void flush() {
+        if (used_ > 0) std::fwrite(buf_, 1, used_, stderr);
+        used_ = 0;
+        lastFlush_ = std::chrono::steady_clock::now();
+    }
+    // Async-signal-safe: one write(2) of what is held.
+    void flushFromSignal() {
+        size_t n = used_.exchange(0, std::memory_order_acquire);
+        for (size_t off = 0; off < n;) {
+            ssize_t w = ::write(STDERR_FILENO, buf_ + off, n - off);
+            if (w <= 0) break;
+            off += size_t(w);
+        }
+    }
+private:
+    char buf_[kCapacity];
+    std::atomic<size_t> used_{0};
+    bool batching_ = false;
+    std::chrono::steady_clock::time_point lastFlush_{};
+};
+
+constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+struct sigaction gPrevious[std::size(kFatalSignals)];
+
+void onFatalSignal(int sig, siginfo_t* info, void*) {
+    HeldLog::instance().flushFromSignal();
+    // Put the earlier handler back; returning re-runs the fault (abort()
+    // raises again by itself), which now reaches it. A sent signal is sent again.
+    for (size_t i = 0; i < std::size(kFatalSignals); ++i)
+        if (kFatalSignals[i] == sig) sigaction(sig, &gPrevious[i], nullptr);
+    if (info && info->si_code <= 0) raise(sig);
+}
+
+} // namespace
+
+void setLogBatching(bool on) { HeldLog::instance().setBatching(on); }
+void flushLog() { HeldLog::instance().flush(); }
+void logFrameEnded() { HeldLog::instance().frameEnded(); }
+
+void flushLogOnFatalSignals() {
+    HeldLog::instance();   // made now, not inside a handler
+    for (size_t i = 0; i < std::size(kFatalSignals); ++i) {
+        struct sigaction sa {};
+        sa.sa_sigaction = onFatalSignal;
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = SA_SIGINFO | SA_NODEFER;
+        sigaction(kFatalSignals[i], &sa, &gPrevious[i]);
+    }
+}
+
 void vlog(const char* fmt, va_list ap) {
     // Formatted once into a stack buffer; only a longer line is formatted again.
     char buf[256];
@@ -168,7 +263,7 @@ void vlog(const char* fmt, va_list ap) {
     }
     if (!line.empty() && line.back() == '\n') line.pop_back();
     line += '\n';
-    std::fwrite(line.data(), 1, line.size(), stderr);
+    HeldLog::instance().add(line);
     line.pop_back();
     Trace::instance().record("log", {TraceField::str("line", line)});
 }

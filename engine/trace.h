@@ -56,4 +56,17 @@ std::string jsonNumber(float v);
 void log(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 void vlog(const char* fmt, va_list ap);
 
+// Headless runs play thousands of frames a second and a drag logs on every
+// move: one write per line would cost more than the frames. Batched, lines
+// are held and written together at a frame's end, at most about once per
+// 1/60 s of real time or every 16 KiB, and always by flushLog(), when
+// batching is turned off, at exit and by flushLogOnFatalSignals()'s handlers.
+// Off by default: each line is written as it is logged.
+void setLogBatching(bool on);
+void flushLog();
+void logFrameEnded();   // the director, after each frame
+// For programs: SIGSEGV, SIGBUS, SIGFPE, SIGILL and SIGABRT write the held
+// lines first, then go to the handler that was there before.
+void flushLogOnFatalSignals();
+
 } // namespace engine

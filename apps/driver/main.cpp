@@ -1,11 +1,13 @@
 // hotel-driver: the game headless on the virtual clock, steered by a script,
 // reporting what it does as a JSON-lines trace.
 #include "game/app/GameRunner.h"
+#include "engine/trace.h"
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 
 int main(int argc, char** argv) {
+    engine::flushLogOnFatalSignals();   // a crash still shows the lines logged before it
     shell::RunOptions opts;
     std::string error;
     if (!shell::parseOptions(argc, argv, opts, error)) {

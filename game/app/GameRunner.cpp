@@ -120,6 +120,7 @@ GameRunner::GameRunner(RunOptions options) : opts_(std::move(options)) {}
 
 GameRunner::~GameRunner() {
     settleCapture();
+    engine::setLogBatching(false);
     if (sink_) engine::Trace::instance().removeSink(sink_);
     if (traceOut_ && traceOut_ != stdout) std::fclose(traceOut_);
     if (Director::instance().getRenderer() == renderer_.get()) Director::instance().setRenderer(nullptr);
@@ -132,6 +133,7 @@ GameRunner::~GameRunner() {
 
 bool GameRunner::launch(std::string& error, std::unique_ptr<engine::AudioBackend> audio) {
     app::addScenes();
+    engine::setLogBatching(true);   // faster than real time: lines go out in batches
     if (!opts_.start.empty() && !route::has(opts_.start)) {
         error = "unknown scene " + opts_.start;
         return false;

@@ -148,6 +148,27 @@ TEST_F(SettingsTest, ManyWritesInOneFrameMakeOneFileWrite) {
     EXPECT_EQ(store().fileWrites(), 3u);
 }
 
+// Scenes write the same flags again and again; each rewrite costs two fsyncs.
+TEST_F(SettingsTest, WritingTheSameValueAgainMakesNoFileWrite) {
+    store().setInt("n", 1);
+    store().setString("s", "x");
+    frames(1);
+    ASSERT_EQ(store().fileWrites(), 1u);
+    engine::Trace::instance().clearLines();
+    store().setInt("n", 1);
+    store().setString("s", "x");
+    EXPECT_FALSE(store().dirty());
+    EXPECT_EQ(traceEvents("setting").size(), 2u);   // still traced
+    frames(1);
+    EXPECT_EQ(store().fileWrites(), 1u);
+    store().setFloat("n", 1.0f);   // another type is a change
+    EXPECT_TRUE(store().dirty());
+    frames(1);
+    EXPECT_EQ(store().fileWrites(), 2u);
+    relaunch();
+    EXPECT_EQ(store().getFloat("n"), 1.0f);
+}
+
 TEST_F(SettingsTest, CloseFlushesPendingWrites) {
     store().setBool("b", true);
     store().close();
@@ -271,6 +292,8 @@ TEST_F(SettingsTest, UnwritableDirectoryKeepsStoreInMemoryAndLogsOnce) {
     EXPECT_EQ(logLines().size(), 1u);
     EXPECT_EQ(store().fileWrites(), 0u);
     EXPECT_FALSE(store().dirty());   // retried at the next change, not every frame
+    store().setInt("n", 4);            // the same value: the file still lacks it
+    EXPECT_TRUE(store().dirty());
 }
 
 TEST_F(SettingsTest, ReadOnlyDirectoryForNonRoot) {

@@ -93,3 +93,34 @@ TEST_F(TraceTest, LogGoesToStderrAndTrace) {
     EXPECT_EQ(err, "ad size form java 50.000000\nerror: on line 3: bad\ntwo\n\n");
     EXPECT_EQ(logLines(), (std::vector<std::string>{"ad size form java 50.000000", "error: on line 3: bad", "two\n"}));
 }
+
+// Batched, lines reach standard error together, in order, and none is lost:
+// not when batching ends, not past the buffer, not when the program crashes.
+TEST_F(TraceTest, BatchedLinesAreHeldThenWrittenInOrder) {
+    engine::setLogBatching(true);
+    testing::internal::CaptureStderr();
+    engine::log("one");
+    engine::log("two");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(logLines().size(), 2u);   // the trace has them at once
+    testing::internal::CaptureStderr();
+    engine::flushLog();
+    engine::log("%s", std::string(20000, 'x').c_str());   // longer than the buffer
+    engine::log("three");
+    engine::setLogBatching(false);
+    engine::log("four");
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "one\ntwo\n" + std::string(20000, 'x') + "\nthree\nfour\n");
+}
+
+TEST(TraceDeathTest, AFatalSignalWritesTheHeldLinesFirst) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            engine::flushLogOnFatalSignals();
+            engine::setLogBatching(true);
+            engine::log("the last words");
+            std::abort();
+        },
+        "the last words");
+}
