@@ -68,7 +68,10 @@ Files::Files() {
     writable_ = withSlash(tmp && *tmp ? tmp : "/tmp") + "hotel-writable/";
 }
 
-void Files::setResourceRoot(const std::string& dir) { root_ = withSlash(dir); }
+void Files::setResourceRoot(const std::string& dir) {
+    root_ = withSlash(dir);
+    underRoot_.clear();
+}
 
 void Files::addSearchPath(const std::string& relOrAbs) { search_.push_back(relOrAbs); }
 
@@ -92,9 +95,14 @@ std::string Files::besideOr(const std::string& file, const std::string& name) {
 
 std::string Files::fullPathFor(const std::string& path) const {
     if (path.empty()) return {};
-    if (isAbsolute(path)) return fileExists(path) ? path : std::string();
-    std::string p = root_ + path;
-    if (fileExists(p)) return p;
+    if (auto known = underRoot_.find(path); known != underRoot_.end()) return known->second;
+    const bool absolute = isAbsolute(path);
+    std::string p = absolute ? path : root_ + path;
+    if (fileExists(p)) {
+        if (p.compare(0, root_.size(), root_) == 0) underRoot_.emplace(path, p);
+        return p;
+    }
+    if (absolute) return {};
     for (const auto& s : search_) {
         p = withSlash(isAbsolute(s) ? s : root_ + s) + path;
         if (fileExists(p)) return p;

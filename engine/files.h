@@ -3,6 +3,7 @@
 #pragma once
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -17,7 +18,8 @@ public:
     const std::vector<std::string>& searchPaths() const { return search_; }
     // Absolute path of an asset: the path itself if absolute and present, else
     // root/path, then root/search/path for each search path. Empty when not found.
-    // Only regular files count.
+    // Only regular files count. Files found under the root are remembered
+    // (the app's own files do not come and go while it runs) until the root changes.
     std::string fullPathFor(const std::string& path) const;
     bool exists(const std::string& path) const { return !fullPathFor(path).empty(); }
     static bool isAbsolute(const std::string& path);
@@ -60,6 +62,7 @@ private:
     Files();
     std::string root_;
     std::vector<std::string> search_;
+    mutable std::unordered_map<std::string, std::string> underRoot_;   // path as asked -> found under the root
     std::string writable_;
 };
 

@@ -132,7 +132,36 @@ struct TextureCache::Impl {
     };
     std::map<std::string, Entry> byPath;
     std::map<std::string, RefPtr<Texture>> ready;   // preloaded, not yet asked for
+    // Prefetched: decoded (or being decoded) on a worker, not yet asked for.
+    struct Fetch {
+        workers::TaskRef task;
+        uint64_t generation;   // when last prefetched
+        // Written by the task only, read after wait().
+        struct Out {
+            int w = 0, h = 0;
+            std::vector<uint8_t> px;
+            bool ok = false, opaque = false;
+        };
+        std::shared_ptr<Out> out;
+    };
+    std::map<std::string, Fetch> fetching;
     Stats stats;
+
+    // The prefetched picture, waited for; null when it was not fetched or
+    // did not decode (addImage then decodes it again and says why).
+    RefPtr<Texture> takeFetched(const std::string& full) {
+        auto f = fetching.find(full);
+        if (f == fetching.end()) return nullptr;
+        Fetch fetch = std::move(f->second);
+        fetching.erase(f);
+        workers::wait(fetch.task);
+        if (!fetch.out->ok) return nullptr;
+        RefPtr<Texture> t = Texture::createFromPixels(fetch.out->w, fetch.out->h, std::move(fetch.out->px), fetch.out->opaque);
+        if (!t) return nullptr;
+        t->setPath(full);
+        ++stats.fetched;
+        return t;
+    }
 
     bool shipped(const std::string& full) const {
         const std::string& root = Files::instance().resourceRoot();
@@ -165,6 +194,12 @@ Texture* TextureCache::addImage(const std::string& path) {
         impl_->byPath.emplace(full, Impl::Entry{std::move(r->second), cacheGeneration()});
         impl_->ready.erase(r);
         return t;
+    }
+    if (!impl_->fetching.empty()) {
+        if (RefPtr<Texture> t = impl_->takeFetched(full)) {
+            impl_->byPath.emplace(full, Impl::Entry{t, cacheGeneration()});
+            return t.get();
+        }
     }
     impl_->stats.decoded.push_back(path);
     auto bytes = Files::readFile(full);   // already resolved: no second search
@@ -203,6 +238,15 @@ void TextureCache::preload(const std::vector<std::string>& paths) {
     for (const std::string& p : paths) {
         std::string full = Files::instance().fullPathFor(p);
         if (full.empty() || !impl_->shipped(full) || impl_->ready.count(full)) continue;
+        // Prefetched: taken when a worker is on it or done; one not begun
+        // joins the batch below, side by side with the rest.
+        if (auto f = impl_->fetching.find(full); f != impl_->fetching.end() && workers::cancel(f->second.task))
+            impl_->fetching.erase(f);
+        if (RefPtr<Texture> t = impl_->takeFetched(full)) {
+            impl_->ready.emplace(full, std::move(t));
+            ++impl_->stats.preloaded;
+            continue;
+        }
         // Already decoded: kept ready as it is, since the scene may clear the cache before it asks.
         if (auto c = impl_->byPath.find(full); c != impl_->byPath.end()) {
             impl_->ready.emplace(full, c->second.tex);
@@ -274,6 +318,28 @@ void TextureCache::preload(const std::vector<std::string>& paths) {
     }
 }
 
+void TextureCache::prefetch(const std::vector<std::string>& paths) {
+    const uint64_t now = cacheGeneration();
+    for (const std::string& p : paths) {
+        std::string full = Files::instance().fullPathFor(p);
+        if (full.empty() || !impl_->shipped(full) || impl_->ready.count(full)) continue;
+        if (auto c = impl_->byPath.find(full); c != impl_->byPath.end() && c->second.generation == now) continue;
+        if (auto f = impl_->fetching.find(full); f != impl_->fetching.end()) {
+            f->second.generation = now;
+            continue;
+        }
+        auto out = std::make_shared<Impl::Fetch::Out>();
+        // Pure work: reads the file and decodes it, touching nothing else.
+        workers::TaskRef task = workers::post([out, full] {
+            auto bytes = Files::readFile(full);
+            if (!bytes) return;
+            out->ok = png::decodeShipped(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size(), kMaxSide, out->w,
+                                         out->h, out->px, png::Unfilter::Best, &out->opaque) == png::Quick::Done;
+        });
+        impl_->fetching.emplace(std::move(full), Impl::Fetch{std::move(task), now, std::move(out)});
+    }
+}
+
 void TextureCache::dropPreloaded() {
     impl_->stats.unclaimed += impl_->ready.size();
     impl_->ready.clear();
@@ -288,6 +354,12 @@ void TextureCache::removeUnusedTextures() {
 
 void TextureCache::removeOlderThan(uint64_t generation) {
     std::erase_if(impl_->byPath, [generation](const auto& kv) { return kv.second.generation < generation; });
+    std::erase_if(impl_->fetching, [this, generation](auto& kv) {
+        if (kv.second.generation >= generation) return false;
+        workers::cancel(kv.second.task);   // one under way finishes into its own result, then goes
+        ++impl_->stats.fetchedUnclaimed;
+        return true;
+    });
 }
 
 size_t TextureCache::count() const { return impl_->byPath.size(); }

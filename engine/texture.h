@@ -67,10 +67,19 @@ public:
     // the end of the frame (dropPreloaded), so a scene's onEnter still finds them.
     void preload(const std::vector<std::string>& paths);
     void dropPreloaded();
+    // Starts decoding the app's own pictures among `paths` on free workers
+    // while the frames go on: the ones a scene loads later in play, and the
+    // next scene's. addImage and preload take them in when they are asked for
+    // (waiting for one a worker is on, decoding one no worker began then and
+    // there), so what is made, and when, is the same as without. What is
+    // already cached for this scene or on its way is skipped; what nobody
+    // asked for is let go with the scene that fetched it (removeOlderThan).
+    void prefetch(const std::vector<std::string>& paths);
     // Decodes on the main thread, and preloaded pictures nobody took, since the last reset.
     struct Stats {
         std::vector<std::string> decoded;   // as asked for
         size_t preloaded = 0, unclaimed = 0;
+        size_t fetched = 0, fetchedUnclaimed = 0;   // prefetched: taken, let go untaken
     };
     Stats stats() const;
     void resetStats();

@@ -2,11 +2,36 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 namespace engine::workers {
+
+class Task {
+public:
+    explicit Task(std::function<void()> w) : work(std::move(w)) {}
+    enum State { Queued, Running, Done, Cancelled };
+    // Whoever moves it from Queued to Running does the work.
+    bool claim() {
+        int q = Queued;
+        return state.compare_exchange_strong(q, Running);
+    }
+    void run() {
+        work();
+        work = nullptr;
+        {
+            std::lock_guard lock(m);
+            state = Done;
+        }
+        done.notify_all();
+    }
+    std::function<void()> work;
+    std::atomic<int> state{Queued};
+    std::mutex m;
+    std::condition_variable done;
+};
 
 namespace {
 
@@ -46,6 +71,17 @@ public:
         owned_ = std::move(job);
         begin(n, owned_);
     }
+    TaskRef post(std::function<void()> work) {
+        auto t = std::make_shared<Task>(std::move(work));
+        if (threads_.empty()) return t;   // done by wait()
+        {
+            std::lock_guard lock(m_);
+            tasks_.push_back(t);
+        }
+        wake_.notify_one();
+        return t;
+    }
+
     // Lends a hand with what is left of the batch, then waits for the rest.
     void finish() {
         if (!job_) return;
@@ -84,8 +120,17 @@ private:
         uint64_t seen = 0;
         std::unique_lock lock(m_);
         for (;;) {
-            wake_.wait(lock, [&] { return quit_ || (batch_ != seen && job_); });
+            wake_.wait(lock, [&] { return quit_ || (batch_ != seen && job_) || !tasks_.empty(); });
             if (quit_) return;
+            if (batch_ == seen || !job_) {   // no batch waiting: a background task
+                TaskRef t = std::move(tasks_.front());
+                tasks_.pop_front();
+                lock.unlock();
+                if (t->claim()) t->run();
+                t.reset();
+                lock.lock();
+                continue;
+            }
             seen = batch_;
             ++active_;
             const std::function<void(size_t)>& job = *job_;
@@ -104,9 +149,11 @@ private:
         wake_.notify_all();
         for (std::thread& t : threads_) t.join();
         threads_.clear();
+        tasks_.clear();   // whoever waits for one does it
         quit_ = false;
     }
 
+    std::deque<TaskRef> tasks_;   // background tasks, first posted first
     std::vector<std::thread> threads_;
     std::mutex m_;
     std::condition_variable wake_, done_;
@@ -124,6 +171,26 @@ private:
 void parallelFor(size_t n, const std::function<void(size_t)>& job) { Pool::instance().run(n, job); }
 void start(size_t n, std::function<void(size_t)> job) { Pool::instance().start(n, std::move(job)); }
 void finish() { Pool::instance().finish(); }
+TaskRef post(std::function<void()> work) { return Pool::instance().post(std::move(work)); }
+
+void wait(const TaskRef& task) {
+    if (!task) return;
+    if (task->claim()) {
+        task->run();
+        return;
+    }
+    std::unique_lock lock(task->m);
+    task->done.wait(lock, [&] { return task->state == Task::Done || task->state == Task::Cancelled; });
+}
+
+bool cancel(const TaskRef& task) {
+    if (!task) return false;
+    int q = Task::Queued;
+    if (!task->state.compare_exchange_strong(q, Task::Cancelled)) return false;
+    task->work = nullptr;
+    return true;
+}
+
 void setThreads(int n) { Pool::instance().resize(n); }
 int threads() { return Pool::instance().size(); }
 

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <functional>
+#include <memory>
 
 namespace engine::workers {
 
@@ -18,6 +19,18 @@ void parallelFor(size_t n, const std::function<void(size_t)>& job);
 // start(). The job is kept until finish().
 void start(size_t n, std::function<void(size_t)> job);
 void finish();
+
+// Background tasks: pure work queued behind the batches, done by a worker
+// when one is free while the caller goes on. wait() takes a task in, doing it
+// on the caller then and there when no worker has begun it, so a result is
+// always there when asked for, however slow the workers. Without workers
+// nothing runs until wait(). cancel() drops a task no one has begun; one
+// under way finishes on its worker (wait() still takes it in).
+class Task;
+using TaskRef = std::shared_ptr<Task>;
+TaskRef post(std::function<void()> work);
+void wait(const TaskRef& task);
+bool cancel(const TaskRef& task);   // true when it had not begun
 
 // Threads besides the caller: by default one less than the cores, at most 3
 // (0: everything runs on the caller). Call from the main thread between batches.

@@ -7,6 +7,7 @@
 #include "engine/texture.h"
 #include "engine/trace.h"
 #include "game/shell/Keys.h"
+#include <charconv>
 #include <cstdio>
 
 namespace {
@@ -14,6 +15,16 @@ constexpr float kDesignW = 960, kDesignH = 640;
 
 // range * d / (edge - w): the pupil's offset towards `d`; 0 on the edge itself,
 // where the divisor vanishes.
+// printf's "%f" (the same digits: both round exactly), without its slow
+// exact-arithmetic path: every move of a drag logs two of these per eye.
+struct Fixed6 {
+    char text[400];
+    explicit Fixed6(double v) {
+        auto r = std::to_chars(text, text + sizeof text - 1, v, std::chars_format::fixed, 6);
+        *r.ptr = '\0';
+    }
+};
+
 float pupilOffset(float range, float d, float w, float edge) {
     float span = edge - w;
     return span == 0 ? 0 : range * d / span;
@@ -58,7 +69,7 @@ void Animations::iMover(float range, engine::Node* eye, engine::Vec2 rest, engin
     eye->stopAllActions();
     engine::Node* parent = eye->getParent();
     engine::Vec2 w = parent ? parent->convertToWorldSpace(eye->getPosition()) : eye->getPosition();
-    engine::log("eye position  = %f,%f", static_cast<double>(w.x), static_cast<double>(w.y));
+    engine::log("eye position  = %s,%s", Fixed6(w.x).text, Fixed6(w.y).text);
     int quadrant = 0;
     if (w.x < target.x && w.y < target.y) quadrant = 1;
     else if (w.x > target.x && w.y < target.y) quadrant = 2;

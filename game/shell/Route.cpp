@@ -13,6 +13,8 @@ constexpr const char* kPlay[] = {kHub,         kReception,  kRoomOutside,   kRoo
 constexpr const char* kRooms[] = {kReception, kRoomOutside,   kRoomInside, kWashRoom,
                                   kSwimmingPool, kDiningHall, kDecoration};
 
+constexpr const char* kWayIn[] = {kPolicy, kSplash, kMainMenu, kHub};
+
 struct Entry {
     std::string name;
     Factory make;
@@ -44,6 +46,13 @@ const char* previous(std::string_view scene) {
 const char* next(std::string_view scene) {
     const int i = playIndex(scene);
     return i >= 0 && i + 1 < static_cast<int>(std::size(kPlay)) ? kPlay[i + 1] : nullptr;
+}
+
+const char* likelyNext(std::string_view scene) {
+    auto in = std::find(std::begin(kWayIn), std::end(kWayIn), scene);
+    if (in != std::end(kWayIn) && in + 1 != std::end(kWayIn)) return *(in + 1);
+    if (scene == kPhoto) return kMainMenu;
+    return next(scene);
 }
 
 std::span<const char* const> rooms() { return kRooms; }

@@ -5,6 +5,7 @@
 #pragma once
 #include "engine/node.h"
 #include "engine/texture.h"
+#include "game/shell/Route.h"
 #include "game/shell/ScenePictures.h"
 #include <new>
 
@@ -24,11 +25,16 @@ T* createLayer() {
 
 // The scene's pictures decode side by side first, so building and entering it
 // find them ready: it costs about its largest picture, in the same frame as ever.
+// Then, while it plays, free workers decode what it loads later and the
+// pictures of the scene most likely to follow.
 template <class T>
 engine::Scene* createScene(std::string_view name = {}) {
-    engine::TextureCache::instance().preload(scenePictures(name));
+    engine::TextureCache& cache = engine::TextureCache::instance();
+    cache.preload(scenePictures(name));
     engine::Scene* scene = engine::Scene::create();
     if (T* layer = createLayer<T>()) scene->addChild(layer);
+    cache.prefetch(scenePicturesInPlay(name));
+    if (const char* next = route::likelyNext(name)) cache.prefetch(scenePictures(next));
     return scene;
 }
 

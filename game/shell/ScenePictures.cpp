@@ -1,5 +1,6 @@
 // The pictures each scene class loads while it is built, decoded side by side
-// before it is (SceneFactory.h). A list is only a head start: a picture left
+// before it is, and those it loads later in play, decoded on free workers
+// while it plays (SceneFactory.h). A list is only a head start: a picture left
 // out decodes as before, one listed but not used is let go after the build.
 // tests/shell/scene_pictures_test.cpp says when a list no longer matches.
 // Adding a scene is one entry: {"ClassName", join({kShared, {"folder/picture.png", ...}})},
@@ -49,6 +50,9 @@ const std::map<std::string_view, List>& lists() {
                    "black.png", "scenes/mainAd/privacy.png", "scenes/mainAd/newImg.png", "scenes/mainAd/newFrame.png",
                    "scenes/mainAd/ad.png", "scenes/mainAd/cross.png", "scenes/mainAd/dim.png",
                    "scenes/mainAd/modal.png", "scenes/mainAd/link.png", "scenes/mainAd/ok.png"}})},
+        {"Splash",
+         {"scenes/splash/bg.png", "scenes/splash/podium.png", "scenes/splash/logo.png", "scenes/splash/name.png",
+          "scenes/splash/sub.png", "particles/star.png", "particles/candy.png"}},
         {"GamePlaySceneSelect",
          join({kExitDialog, kBand, {
                    "selection/bg.png", "particles/flower.png", "selection/tree.png", "selection/cloud.png",
@@ -149,7 +153,62 @@ const std::map<std::string_view, List>& lists() {
     };
     return all;
 }
+
+// Dress thumbnails, all twelve of a category (the grid scrolls through them).
+List thumbnails(std::string_view family) {   // "<folder>/t%d.png"
+    List all;
+    const size_t at = family.find("%d");
+    for (int i = 1; i <= 12; ++i)
+        all.push_back(std::string(family.substr(0, at)) + std::to_string(i) + std::string(family.substr(at + 2)));
+    return all;
+}
+
+// Loaded in play: tools picked up, particles started, the coin flight. The
+// child's own choices (a decoration picked) are left to load when chosen.
+const List kCoinFlight = {"coins/coins/coinPlist.png"};
+const List kCementCloseUp = {"washRoom/floor/cementBox90.png", "particles/cement.png", "washRoom/floor/balti90.png"};
+
+const std::map<std::string_view, List>& playLists() {
+    static const std::map<std::string_view, List> all = {
+        {"MainMenu", {"mainMenu/boy-lips/1.png", "mainMenu/boy-lips/2.png"}},
+        {"GamePlaySceneSelect", {"particles/spark.png"}},
+        {"GamePlayScenePassport", join({{"passport/passportStuff/girlPassport.png"}, kCoinFlight})},
+        {"GamePlaySceneRoomOutClean",
+         join({{"particles/dust.png", "particles/paint.png", "roomOutsideClean/Door/1.png"}, kCoinFlight})},
+        {"GamePlaySceneRoomInClean", join({{"particles/bubble.png", "roomInsideClean/pillow.png"}, kCoinFlight})},
+        {"GamePlaySceneWashRoom",
+         join({{"washRoom/cleaner.png", "washRoom/cleanerWithGlass.png", "washRoom/tiltBottle.png",
+                "particles/drop.png", "washRoom/brush.png"},
+               kCementCloseUp, {"washRoom/cementOnCrack.png", "particles/dust.png"}, kCoinFlight})},
+        {"GamePlaySceneDiningClean",
+         join({{"diningClean/sponge.png", "diningClean/cleaner.png", "diningClean/hammer.png",
+                "diningClean/wall paint/brush.png", "diningClean/Painting/brush.png", "diningClean/Painting-2.png"},
+               kCoinFlight})},
+        {"GamePlaySceneSwimmingPool",
+         join({{"particles/drop.png", "swinmingPool/sponge.png"}, kCementCloseUp,
+               {"swinmingPool/chair/hammer.png", "swinmingPool/swiing/unambrela/umbrella.png",
+                "swinmingPool/chair/chair.png"},
+               kCoinFlight})},
+        {"GamePlaySceneDress",
+         join({{"Dress/grid/grid.png", "Dress/grid/up_btn.png", "Dress/grid/down-btn.png"},
+               thumbnails("Dress/wall/t%d.png"), thumbnails("Dress/floor/t%d.png"),
+               thumbnails("Dress/blankit/t%d.png"), thumbnails("Dress/pilow/t%d.png")})},
+    };
+    return all;
+}
 } // namespace
+
+const std::vector<std::string>& scenePicturesInPlay(std::string_view sceneClass) {
+    static const List none;
+    auto it = playLists().find(sceneClass);
+    return it == playLists().end() ? none : it->second;
+}
+
+std::vector<std::string_view> scenesWithPicturesInPlay() {
+    std::vector<std::string_view> names;
+    for (const auto& [name, list] : playLists()) names.push_back(name);
+    return names;
+}
 
 const std::vector<std::string>& scenePictures(std::string_view sceneClass) {
     static const List none;

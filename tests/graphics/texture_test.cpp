@@ -1,5 +1,7 @@
 #include "gfx_fixture.h"
 #include "engine/sprite.h"
+#include "engine/files.h"
+#include "engine/workers.h"
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -42,6 +44,53 @@ TEST_F(TextureTest, DecodesPremultipliedAndCachesByResolvedPath) {
     EXPECT_EQ(TextureCache::instance().getTextureForKey("pic.png"), t);
     EXPECT_EQ(TextureCache::instance().count(), 1u);
     Files::instance().setSearchPaths({});
+}
+
+// Pictures decoded ahead on the workers are what addImage would have made,
+// taken when asked for (or by a scene's preload); one that does not decode is
+// decoded again, with its log line; what no one asks for goes with the scene
+// that fetched it. The same with and without workers.
+TEST_F(TextureTest, PrefetchedPicturesAreTakenWhenAskedForAndLetGoWithTheirScene) {
+    const std::string root = Files::instance().resourceRoot();
+    const int threads = workers::threads();
+    Files::instance().setResourceRoot(tempDir);   // these count as the app's own
+    auto paint = [](int x, int y) { return Color4B{uint8_t(x * 20), uint8_t(y * 20), 90, uint8_t(100 + x)}; };
+    writePng("a.png", 9, 7, paint);
+    writePng("b.png", 3, 3, paint);
+    writePng("c.png", 4, 2, paint);
+    std::vector<uint8_t> bad = bytesOf(tempDir + "a.png");
+    bad[bad.size() / 2] ^= 0xff;   // inside the picture data
+    writeBytes("bad.png", bad);
+    for (int n : {0, 3}) {
+        SCOPED_TRACE(n);
+        workers::setThreads(n);
+        TextureCache& cache = TextureCache::instance();
+        cache.removeAllTextures();
+        cache.resetStats();
+        openCacheGeneration();
+        cache.prefetch({"a.png", "b.png", "c.png", "bad.png", "missing.png"});
+        cache.prefetch({"a.png"});   // already on its way
+        engine::Trace::instance().clearLines();
+        Texture* a = cache.addImage("a.png");
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->width(), 9);
+        EXPECT_EQ(a->path(), tempDir + "a.png");
+        EXPECT_EQ(a->pixels()[(2 * 9 + 3) * 4 + 3], 103);
+        EXPECT_EQ(a->pixels()[(2 * 9 + 3) * 4], 60 * 103 / 255);   // premultiplied, as ever
+        cache.preload({"c.png"});
+        EXPECT_NE(cache.addImage("c.png"), nullptr);
+        EXPECT_TRUE(cache.stats().decoded.empty());
+        EXPECT_EQ(cache.stats().preloaded, 1u);   // c: taken from its worker, or decoded in the batch if none began it
+        EXPECT_EQ(cache.addImage("bad.png"), nullptr);
+        EXPECT_EQ(cache.stats().decoded, std::vector<std::string>{"bad.png"});
+        EXPECT_EQ(logLines().size(), 1u);
+        cache.removeOlderThan(openCacheGeneration());   // the next scene: b was never asked for
+        EXPECT_EQ(cache.stats().fetchedUnclaimed, 1u);
+        EXPECT_NE(cache.addImage("b.png"), nullptr);
+        EXPECT_EQ(cache.stats().decoded.size(), 2u);
+    }
+    workers::setThreads(threads);
+    Files::instance().setResourceRoot(root);
 }
 
 TEST_F(TextureTest, UntrustedFilesGiveNothingAndOneLogLine) {

@@ -93,6 +93,16 @@ TEST_F(Motions, IMoverFollowsTheTargetByQuadrant) {
         EXPECT_NEAR(eye->getPositionY(), c.expect.y, 1e-3);
         EXPECT_EQ(eye->getNumberOfRunningActions(), 0u);
     }
+    // It logs the pupil's world position as printf's "%f" prints it.
+    for (engine::Vec2 at : {engine::Vec2{0.1f, 123.456789f}, engine::Vec2{-2.5e-7f, 1e9f}, engine::Vec2{-0.0f, 7.0000005f}}) {
+        eye->setPosition(at);
+        const engine::Vec2 w = head->convertToWorldSpace(at);
+        char want[128];
+        std::snprintf(want, sizeof want, "eye position  = %f,%f", double(w.x), double(w.y));
+        EXPECT_FALSE(logged(want)) << want;
+        stage->iMover(5, eye, rest, {500, 400});
+        EXPECT_TRUE(logged(want)) << want;
+    }
 }
 
 TEST_F(Motions, PlayAnimationShowsEachFrameInTurnAndKeepsTheLast) {

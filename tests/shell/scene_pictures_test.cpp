@@ -8,6 +8,7 @@
 #include "engine/texture.h"
 #include "engine/workers.h"
 #include "game/app/GameRunner.h"
+#include "game/shell/Route.h"
 #include "game/shell/ScenePictures.h"
 #include "host/bridge.h"
 #include <gtest/gtest.h>
@@ -94,6 +95,28 @@ std::string demoTrace(const fs::path& base, const shell::RunOptions& o) {
     }
     std::ifstream t(o.trace, std::ios::binary);
     return {std::istreambuf_iterator<char>(t), {}};
+}
+
+// Over the whole demo the main thread decodes only what the child chose (a
+// decoration's full picture) and the saved photo: every other picture was
+// decoded ahead. Every picture listed for later is one of the app's own.
+TEST_F(ScenePictures, WhatScenesLoadInPlayIsDecodedAhead) {
+    shell::RunOptions o = options();
+    o.trace = (base / "trace.jsonl").string();
+    engine::TextureCache::instance().resetStats();
+    ASSERT_EQ(demoTrace(base, o).find("launch:"), std::string::npos);
+    for (std::string_view name : shell::scenesWithPicturesInPlay()) {
+        EXPECT_TRUE(route::has(name)) << name;   // registered by the run
+        for (const std::string& p : shell::scenePicturesInPlay(name))
+            EXPECT_TRUE(fs::is_regular_file(engine::Files::instance().resourceRoot() + p)) << name << ": " << p;
+    }
+    std::string unexpected;
+    for (const std::string& p : engine::TextureCache::instance().stats().decoded) {
+        const std::string file = fs::path(p).filename().string();
+        const bool chosen = p.rfind("Dress/", 0) == 0 && file[0] != 't';
+        if (!chosen && file != "GalleryImageName.png") unexpected += " " + p;
+    }
+    EXPECT_EQ(unexpected, "") << "decoded on the main thread in play";
 }
 
 TEST_F(ScenePictures, TheDemoTraceIsTheSameWithAndWithoutWorkers) {
