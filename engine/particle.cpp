@@ -155,6 +155,7 @@ void ParticleSystem::resetSystem() {
     elapsed_ = 0;
     emitCounter_ = 0;
     particles_.clear();
+    owedSteps_.clear();
 }
 
 void ParticleSystem::stopSystem() {
@@ -187,26 +188,47 @@ void ParticleSystem::emit() {
     p.dir = Vec2{std::cos(a), std::sin(a)} * v;
     p.radial = c.radialAccel + c.radialAccelVar * m11();
     p.tangential = c.tangentialAccel + c.tangentialAccelVar * m11();
+    p.owed = uint32_t(owedSteps_.size());   // moves from the next frame on
     particles_.push_back(p);
+}
+
+constexpr size_t kMostOwed = 600;   // ten seconds of frames: the list stays small
+
+void ParticleSystem::move(Particle& p, float dt) const {
+    float len = p.pos.length();
+    Vec2 radial = len > 0 ? p.pos / len : Vec2{};
+    Vec2 tangential{-radial.y, radial.x};   // counter-clockwise about the birth point
+    p.dir += (radial * p.radial + tangential * p.tangential + cfg_.gravity) * dt;
+    p.pos += p.dir * dt;
+    p.color = {p.color.r + p.deltaColor.r * dt, p.color.g + p.deltaColor.g * dt,
+               p.color.b + p.deltaColor.b * dt, p.color.a + p.deltaColor.a * dt};
+    p.size = std::max(0.0f, p.size + p.deltaSize * dt);
+    p.rotation += p.deltaRotation * dt;
+}
+
+void ParticleSystem::catchUp() const {
+    if (owedSteps_.empty()) return;
+    const uint32_t steps = uint32_t(owedSteps_.size());
+    for (Particle& p : particles_) {
+        for (uint32_t k = p.owed; k < steps; ++k) move(p, owedSteps_[k]);
+        p.owed = 0;
+    }
+    owedSteps_.clear();
 }
 
 void ParticleSystem::update(float dt) {
     size_t live = 0;
-    for (Particle& p : particles_) {
+    for (size_t i = 0; i < particles_.size(); ++i) {
+        Particle& p = particles_[i];
         p.life -= dt;
         if (p.life <= 0) continue;
-        float len = p.pos.length();
-        Vec2 radial = len > 0 ? p.pos / len : Vec2{};
-        Vec2 tangential{-radial.y, radial.x};   // counter-clockwise about the birth point
-        p.dir += (radial * p.radial + tangential * p.tangential + cfg_.gravity) * dt;
-        p.pos += p.dir * dt;
-        p.color = {p.color.r + p.deltaColor.r * dt, p.color.g + p.deltaColor.g * dt,
-                   p.color.b + p.deltaColor.b * dt, p.color.a + p.deltaColor.a * dt};
-        p.size = std::max(0.0f, p.size + p.deltaSize * dt);
-        p.rotation += p.deltaRotation * dt;
-        particles_[live++] = p;
+        if (live != i) particles_[live] = p;
+        ++live;
     }
     particles_.resize(live);
+    if (owedSteps_.capacity() == 0) owedSteps_.reserve(kMostOwed);   // once: steady frames allocate nothing
+    owedSteps_.push_back(dt);
+    if (owedSteps_.size() >= kMostOwed) catchUp();
 
     if (active_) {
         // Only the part of this frame inside the duration emits; the counter
@@ -230,6 +252,7 @@ void ParticleSystem::update(float dt) {
 
 void ParticleSystem::draw(Renderer& r, const Affine& world, float alpha) {
     if (!tex_ || tex_->empty() || particles_.empty()) return;
+    catchUp();
     const Affine toLocal = getWorldToNodeTransform();
     const Rect src{0, 0, static_cast<float>(tex_->width()), static_cast<float>(tex_->height())};
     const BlendMode mode = cfg_.additive ? BlendMode::Additive : BlendMode::Normal;

@@ -48,7 +48,7 @@ public:
     void setPosVar(Vec2 v) { cfg_.posVar = v; }
     Vec2 getPosVar() const { return cfg_.posVar; }
     void setTexture(Texture* t) { tex_ = t; }
-    ParticleConfig& config() { return cfg_; }
+    ParticleConfig& config() { catchUp(); return cfg_; }   // changes apply from now on
     void setAutoRemoveOnFinish(bool r) { autoRemove_ = r; }
     void onEnter() override;
     void update(float dt);
@@ -60,14 +60,22 @@ public:
         Color4F color, deltaColor;
         float size = 0, deltaSize = 0, rotation = 0, deltaRotation = 0;
         float life = 0;
+        uint32_t owed = 0;        // the first of the frame steps it has still to move by
     };
-    const std::vector<Particle>& particles() const { return particles_; }
+    const std::vector<Particle>& particles() const { catchUp(); return particles_; }
     ParticleSystem();
 private:
     void emit();
+    // Frames count lives down and emit at once; the motion waits until
+    // someone looks (drawing, particles(), a config change), then replays each
+    // frame's step in order: the same numbers, but a headless run, where no
+    // one looks, skips the motion of particles that die unseen.
+    void catchUp() const;
+    void move(Particle& p, float dt) const;
     ParticleConfig cfg_;
     RefPtr<Texture> tex_;
-    std::vector<Particle> particles_;
+    mutable std::vector<Particle> particles_;
+    mutable std::vector<float> owedSteps_;   // dt of each frame since the last catch-up
     bool active_ = false;
     bool autoRemove_ = false;
     bool removing_ = false;

@@ -62,7 +62,7 @@ bool encodeRgba(int w, int h, const uint8_t* rgba, std::vector<uint8_t>& file, b
 // the bands were run. `rgba` must stay as it is until the last band is done.
 class CaptureEncoder {
 public:
-    static constexpr int kBands = 4;
+    static constexpr int kBands = 8;
     CaptureEncoder();
     ~CaptureEncoder();
     CaptureEncoder(const CaptureEncoder&) = delete;

@@ -88,6 +88,31 @@ TEST_F(ParticleTest, SameSeedSameParticlesAndBirthPointStaysPut) {
     EXPECT_EQ(q.start + q.pos, Vec2(100, 100));
 }
 
+// Motion is worked out when someone looks: looking every frame or only at the
+// end gives the same particles to the last bit, lives and births included.
+TEST_F(ParticleTest, LookingLateSeesTheSameParticlesAsLookingEveryFrame) {
+    ParticleConfig c = steady(40, -1, 60);
+    c.speed = 80, c.speedVar = 40, c.angleVar = 180, c.lifeVar = 0.8f, c.gravity = {3, -20};
+    c.radialAccel = 15, c.radialAccelVar = 10, c.tangentialAccel = -30, c.startSpinVar = 90, c.endSpin = 40;
+    c.endSize = 2, c.endColor = {0.2f, 0.9f, 0.1f, 0};
+    auto run = [&](int lookEvery) {
+        rng().seed(3);
+        auto* p = add(ParticleSystem::createWithConfig(c, nullptr));
+        for (int f = 1; f <= 1400; ++f) {   // past the ten seconds the owed steps are kept for
+            step(1 / 60.0f);
+            if (f % lookEvery == 0) p->particles();
+        }
+        std::vector<float> all;
+        for (auto& q : p->particles())
+            all.insert(all.end(), {q.pos.x, q.pos.y, q.dir.x, q.dir.y, q.color.g, q.color.a, q.size, q.rotation, q.life});
+        p->removeFromParent();
+        return all;
+    };
+    const std::vector<float> eager = run(1);
+    ASSERT_FALSE(eager.empty());
+    for (int every : {7, 100000}) EXPECT_EQ(run(every), eager) << every;
+}
+
 TEST_F(ParticleTest, ExplosionHasTheGamesNumbers) {
     auto* e = add(ParticleSystem::createExplosion(700));
     const ParticleConfig& c = e->config();
