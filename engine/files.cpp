@@ -70,6 +70,7 @@ Files::Files() {
 
 void Files::setResourceRoot(const std::string& dir) {
     root_ = withSlash(dir);
+    ++rootGeneration_;
     underRoot_.clear();
 }
 

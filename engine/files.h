@@ -13,6 +13,8 @@ public:
     static Files& instance();
     void setResourceRoot(const std::string& dir);      // default: $HOTEL_ASSETS or the build's assets dir
     const std::string& resourceRoot() const { return root_; }
+    // Counts root changes: what is read from the app's own files may be kept until it changes.
+    unsigned rootGeneration() const { return rootGeneration_; }
     void addSearchPath(const std::string& relOrAbs);   // appended after the root; relative ones are under it
     void setSearchPaths(const std::vector<std::string>& paths);
     const std::vector<std::string>& searchPaths() const { return search_; }
@@ -61,6 +63,7 @@ public:
 private:
     Files();
     std::string root_;
+    unsigned rootGeneration_ = 0;
     std::vector<std::string> search_;
     mutable std::unordered_map<std::string, std::string> underRoot_;   // path as asked -> found under the root
     std::string writable_;

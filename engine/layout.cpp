@@ -6,6 +6,7 @@
 #include <jansson.h>
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
 #include <set>
 
@@ -297,8 +298,7 @@ struct Reader {
     }
 };
 
-bool loadDoc(const std::string& path, Doc& doc) {
-    std::string full = Files::instance().fullPathFor(path);
+bool parseDoc(const std::string& path, const std::string& full, Doc& doc) {
     auto text = Files::readFile(full);   // already resolved: no second search
     if (!text) {
         log("layout: %s not found", path.c_str());
@@ -319,6 +319,29 @@ bool loadDoc(const std::string& path, Doc& doc) {
     }
     doc.path = full;
     return true;
+}
+
+// Every scene builds the same dialogs from the same files: the app's own
+// layouts are read once (per resource root). Never destroyed: a layout's
+// timeline is an action, and the action pool may be gone by static teardown.
+const Doc* loadDoc(const std::string& path) {
+    static auto* kept = new std::map<std::string, std::unique_ptr<Doc>>;
+    static unsigned root = Files::instance().rootGeneration();
+    if (root != Files::instance().rootGeneration()) {
+        kept->clear();
+        root = Files::instance().rootGeneration();
+    }
+    const std::string full = Files::instance().fullPathFor(path);
+    if (auto it = kept->find(full); it != kept->end() && !full.empty()) return it->second.get();
+    auto doc = std::make_unique<Doc>();
+    if (!parseDoc(path, full, *doc)) return nullptr;
+    const std::string& rootDir = Files::instance().resourceRoot();
+    if (full.compare(0, rootDir.size(), rootDir) != 0) {   // not the app's own: read afresh each time
+        static auto* fresh = new std::unique_ptr<Doc>;
+        *fresh = std::move(doc);
+        return fresh->get();
+    }
+    return kept->emplace(full, std::move(doc)).first->second.get();
 }
 
 // Asset paths inside a layout: beside the file first, then the search order.
@@ -355,16 +378,16 @@ void collectPaths(const NodeDef& d, const std::string& path, std::set<std::strin
 } // namespace
 
 Node* Layout::createNode(const std::string& path) {
-    Doc doc;
-    return loadDoc(path, doc) ? build(doc.root, doc.path) : nullptr;
+    const Doc* doc = loadDoc(path);
+    return doc ? build(doc->root, doc->path) : nullptr;
 }
 
 Timeline* Layout::createTimeline(const std::string& path) {
-    Doc doc;
-    if (!loadDoc(path, doc)) return nullptr;
+    const Doc* doc = loadDoc(path);
+    if (!doc) return nullptr;
     std::set<std::string> paths;
-    collectPaths(doc.root, "", paths);
-    auto* t = static_cast<Timeline*>(doc.timeline.clone());
+    collectPaths(doc->root, "", paths);
+    auto* t = static_cast<Timeline*>(doc->timeline.clone());
     if (!t) return nullptr;
     std::string skipped;
     std::erase_if(t->tracks_, [&](const Timeline::Track& tr) {

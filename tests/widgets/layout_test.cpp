@@ -54,6 +54,21 @@ struct LayoutTest : WidgetTest {
     }
 };
 
+// The app's own layouts are read once; another root reads them afresh.
+TEST_F(LayoutTest, TheAppsOwnLayoutsAreReadOnce) {
+    const std::string kept = Files::instance().resourceRoot();
+    Files::instance().setResourceRoot(tempDir);
+    ASSERT_NE(Layout::createNode("dialog.csb"), nullptr);
+    file("dialog.csb", "{ not json");
+    Node* again = Layout::createNode("dialog.csb");
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(Layout::find(again, "text/no"), nullptr);
+    EXPECT_NE(Layout::createTimeline("dialog.csb"), nullptr);
+    Files::instance().setResourceRoot(tempDir);
+    EXPECT_EQ(Layout::createNode("dialog.csb"), nullptr);
+    Files::instance().setResourceRoot(kept);
+}
+
 TEST_F(LayoutTest, BuildsTheNamedTree) {
     Node* root = Layout::createNode(path);
     ASSERT_NE(root, nullptr);
