@@ -5,6 +5,7 @@
 #include FT_FREETYPE_H
 #include <cmath>
 #include <map>
+#include <optional>
 
 namespace engine {
 
@@ -30,6 +31,27 @@ public:
         faces_.emplace(key, face);
         return face;
     }
+    // A rendered glyph, kept with its face: labels are rebuilt often (the coin
+    // count) with the same few glyphs. Null when the face has no such glyph.
+    struct Glyph {
+        int left = 0, top = 0, advance = 0;
+        unsigned width = 0, rows = 0;
+        std::vector<uint8_t> cover;   // rows x width
+    };
+    const Glyph* glyph(FT_Face face, FT_UInt index) {
+        auto key = std::make_pair(face, index);
+        if (auto it = glyphs_.find(key); it != glyphs_.end()) return it->second ? &*it->second : nullptr;
+        std::optional<Glyph>& slot = glyphs_[key];
+        if (FT_Load_Glyph(face, index, FT_LOAD_RENDER) != 0) return nullptr;
+        const FT_GlyphSlot g = face->glyph;
+        const FT_Bitmap& bm = g->bitmap;
+        Glyph out{g->bitmap_left, g->bitmap_top, int(g->advance.x >> 6), bm.width, bm.rows, {}};
+        out.cover.resize(size_t(bm.width) * bm.rows);
+        for (unsigned r = 0; r < bm.rows; ++r)
+            for (unsigned c = 0; c < bm.width; ++c) out.cover[size_t(r) * bm.width + c] = bm.buffer[r * bm.pitch + c];
+        slot = std::move(out);
+        return &*slot;
+    }
 private:
     Faces() { if (FT_Init_FreeType(&lib_) != 0) lib_ = nullptr; }
     ~Faces() {
@@ -38,6 +60,7 @@ private:
     }
     FT_Library lib_ = nullptr;
     std::map<std::pair<std::string, int>, FT_Face> faces_;
+    std::map<std::pair<FT_Face, FT_UInt>, std::optional<Glyph>> glyphs_;
 };
 
 // Code points of UTF-8 text; a malformed byte becomes U+FFFD.
@@ -121,14 +144,15 @@ void Label::rebuild() {
                 if (FT_Get_Kerning(face, prev, g, FT_KERNING_DEFAULT, &k) == 0) pen += int(k.x >> 6);
             }
             prev = g;
-            if (FT_Load_Glyph(face, g, FT_LOAD_RENDER) != 0) continue;
-            fn(pen, face->glyph);
-            pen += int(face->glyph->advance.x >> 6);
+            const Faces::Glyph* glyph = Faces::instance().glyph(face, g);
+            if (!glyph) continue;
+            fn(pen, *glyph);
+            pen += glyph->advance;
         }
         return pen;
     };
     int width = 0;
-    for (Line& l : lines) width = std::max(width, l.width = forGlyphs(l, [](int, FT_GlyphSlot) {}));
+    for (Line& l : lines) width = std::max(width, l.width = forGlyphs(l, [](int, const Faces::Glyph&) {}));
     const int ascender = int(face->size->metrics.ascender >> 6);
     const int lineHeight = std::max(1, int(face->size->metrics.height >> 6));
     const int height = lineHeight * int(lines.size());
@@ -140,16 +164,15 @@ void Label::rebuild() {
     for (size_t li = 0; li < lines.size(); ++li) {
         int indent = align_ == TextAlign::Left ? 0 : (width - lines[li].width) / (align_ == TextAlign::Center ? 2 : 1);
         int baseline = int(li) * lineHeight + ascender;
-        forGlyphs(lines[li], [&](int pen, FT_GlyphSlot g) {
-            const FT_Bitmap& bm = g->bitmap;
-            for (unsigned r = 0; r < bm.rows; ++r) {
-                int y = baseline - g->bitmap_top + int(r);
+        forGlyphs(lines[li], [&](int pen, const Faces::Glyph& g) {
+            for (unsigned r = 0; r < g.rows; ++r) {
+                int y = baseline - g.top + int(r);
                 if (y < 0 || y >= height) continue;
-                for (unsigned c = 0; c < bm.width; ++c) {
-                    int x = indent + pen + g->bitmap_left + int(c);
+                for (unsigned c = 0; c < g.width; ++c) {
+                    int x = indent + pen + g.left + int(c);
                     if (x < 0 || x >= width) continue;
                     uint8_t& dst = cover[size_t(y) * width + x];
-                    dst = std::max(dst, bm.buffer[r * bm.pitch + c]);
+                    dst = std::max(dst, g.cover[size_t(r) * g.width + c]);
                 }
             }
         });

@@ -96,8 +96,9 @@ struct Settings::Impl {
     }
 
     void set(const std::string& key, Value v) {
-        Trace::instance().record("setting", {TraceField::str("key", key), TraceField::str("type", typeName(v)),
-                                             TraceField::raw("value", traceValue(v))});
+        if (Trace::instance().enabled())
+            Trace::instance().record("setting", {TraceField::str("key", key), TraceField::str("type", typeName(v)),
+                                                 TraceField::raw("value", traceValue(v))});
         // The same value again costs no file write, unless the file missed earlier changes.
         auto it = values.find(key);
         if (it != values.end() && it->second == v && !writeFailed) return;

@@ -264,6 +264,7 @@ void vlog(const char* fmt, va_list ap) {
     if (!line.empty() && line.back() == '\n') line.pop_back();
     line += '\n';
     HeldLog::instance().add(line);
+    if (!Trace::instance().enabled()) return;
     line.pop_back();
     Trace::instance().record("log", {TraceField::str("line", line)});
 }

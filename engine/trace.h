@@ -35,6 +35,8 @@ public:
     const std::vector<std::string>& lines() const { return lines_; }
     void clearLines() { lines_.clear(); }
 
+    // False when no one would see an event: callers on hot paths skip building its fields.
+    bool enabled() const { return recording_ || !sinks_.empty(); }
     void record(const char* ev, std::initializer_list<TraceField> fields);
     void record(const char* ev, const std::vector<TraceField>& fields);
 private:
