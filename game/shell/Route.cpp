@@ -48,11 +48,16 @@ const char* next(std::string_view scene) {
     return i >= 0 && i + 1 < static_cast<int>(std::size(kPlay)) ? kPlay[i + 1] : nullptr;
 }
 
-const char* likelyNext(std::string_view scene) {
-    auto in = std::find(std::begin(kWayIn), std::end(kWayIn), scene);
-    if (in != std::end(kWayIn) && in + 1 != std::end(kWayIn)) return *(in + 1);
-    if (scene == kPhoto) return kMainMenu;
-    return next(scene);
+std::span<const char* const> likelyNext(std::string_view scene) {
+    static constexpr const char* kHome[] = {kMainMenu};
+    if (auto in = std::find(std::begin(kWayIn), std::end(kWayIn), scene); in != std::end(kWayIn) && *in != kHub) {
+        const auto from = size_t(in - std::begin(kWayIn)) + 1;
+        return std::span<const char* const>(kWayIn).subspan(from, std::min<size_t>(2, std::size(kWayIn) - from));
+    }
+    if (scene == kPhoto) return kHome;
+    const int i = playIndex(scene);
+    if (i < 0 || i + 1 >= static_cast<int>(std::size(kPlay))) return {};
+    return std::span<const char* const>(kPlay).subspan(size_t(i) + 1, 1);
 }
 
 std::span<const char* const> rooms() { return kRooms; }

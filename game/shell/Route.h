@@ -26,10 +26,10 @@ inline constexpr const char* kPhoto = "GamePlaySceneSnapShot";
 // The scene a scene's back button leads to, and its next button; null at the ends.
 const char* previous(std::string_view scene);
 const char* next(std::string_view scene);
-// The scene that most often follows, to load its pictures ahead: the next of
-// the play, the next of the way in (policy, splash, title, hub), home after
-// the photo. Null when there is no such scene.
-const char* likelyNext(std::string_view scene);
+// The scenes that most often follow, nearest first, to load their pictures
+// ahead: the next of the play, home after the photo, and on the short way in
+// (policy, splash, title, hub) the next two. Empty when there is none.
+std::span<const char* const> likelyNext(std::string_view scene);
 // The hub's rooms, by button index (the pool comes before the dining hall there).
 std::span<const char* const> rooms();
 

@@ -34,7 +34,7 @@ engine::Scene* createScene(std::string_view name = {}) {
     engine::Scene* scene = engine::Scene::create();
     if (T* layer = createLayer<T>()) scene->addChild(layer);
     cache.prefetch(scenePicturesInPlay(name));
-    if (const char* next = route::likelyNext(name)) cache.prefetch(scenePictures(next));
+    for (const char* next : route::likelyNext(name)) cache.prefetch(scenePictures(next));
     return scene;
 }
 

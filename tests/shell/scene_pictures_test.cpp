@@ -119,6 +119,23 @@ TEST_F(ScenePictures, WhatScenesLoadInPlayIsDecodedAhead) {
     EXPECT_EQ(unexpected, "") << "decoded on the main thread in play";
 }
 
+// Whose pictures each scene decodes ahead while it plays.
+TEST(LoadAhead, TheScenesThatMostOftenFollow) {
+    using V = std::vector<std::string_view>;
+    auto ahead = [](std::string_view s) {
+        auto span = route::likelyNext(s);
+        return V(span.begin(), span.end());
+    };
+    EXPECT_EQ(ahead(route::kPolicy), (V{route::kSplash, route::kMainMenu}));
+    EXPECT_EQ(ahead(route::kSplash), (V{route::kMainMenu, route::kHub}));
+    EXPECT_EQ(ahead(route::kMainMenu), (V{route::kHub}));
+    EXPECT_EQ(ahead(route::kHub), (V{route::kReception}));
+    EXPECT_EQ(ahead(route::kSwimmingPool), (V{route::kDecoration}));
+    EXPECT_EQ(ahead(route::kDecoration), (V{route::kPhoto}));
+    EXPECT_EQ(ahead(route::kPhoto), (V{route::kMainMenu}));
+    EXPECT_EQ(ahead("NoSuchScene"), V{});
+}
+
 TEST_F(ScenePictures, TheDemoTraceIsTheSameWithAndWithoutWorkers) {
     cpu_set_t all;
     ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
