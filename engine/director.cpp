@@ -281,7 +281,7 @@ void Director::end(int status) {
     auto hooks = std::move(impl_->endHooks);
     impl_->endHooks.clear();
     for (auto& h : hooks) h();
-    Settings::instance().flush();
+    Settings::instance().sync();
     Trace::instance().record("exit", {TraceField::integer("status", status)});
     flushLog();
 }

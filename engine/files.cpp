@@ -172,7 +172,7 @@ Files::ReadStatus Files::readOwnFile(const std::string& path, size_t cap, std::s
     return status;
 }
 
-bool Files::writeFileAtomic(const std::string& absPath, const void* data, size_t len) {
+bool Files::writeFileAtomic(const std::string& absPath, const void* data, size_t len, bool syncDirectory) {
     std::string tmp = absPath + kTempSuffix + "XXXXXX";
     int fd = ::mkstemp(tmp.data());
     if (fd < 0) return false;
@@ -188,12 +188,16 @@ bool Files::writeFileAtomic(const std::string& absPath, const void* data, size_t
         return false;
     }
     // The rename itself must reach the disk too.
+    if (syncDirectory) syncDirectoryOf(absPath);
+    return true;
+}
+
+void Files::syncDirectoryOf(const std::string& absPath) {
     int dfd = ::open(parentDir(absPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
         gOps->fsync(dfd);
         ::close(dfd);
     }
-    return true;
 }
 
 void Files::removeStaleTemps(const std::string& absPath, const char* suffix) {

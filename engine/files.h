@@ -45,8 +45,11 @@ public:
     static ReadStatus readOwnFile(const std::string& path, size_t cap, std::string& out, std::string& why);
     // Atomic: writes a temporary file beside `absPath` ("<name>.tmp-XXXXXX"),
     // fsyncs it, renames it over `absPath` and fsyncs the directory. On failure
-    // nothing is left behind and errno tells why.
-    static bool writeFileAtomic(const std::string& absPath, const void* data, size_t len);
+    // nothing is left behind and errno tells why. Without `syncDirectory` the
+    // last step is left to a later syncDirectoryOf(): a power cut before it
+    // finds the old file or the new one, whole either way.
+    static bool writeFileAtomic(const std::string& absPath, const void* data, size_t len, bool syncDirectory = true);
+    static void syncDirectoryOf(const std::string& absPath);
     // Deletes temporary files of writeFileAtomic(absPath) left by a killed
     // process: "<name><suffix>XXXXXX" beside it.
     static void removeStaleTemps(const std::string& absPath, const char* suffix = kTempSuffix);

@@ -88,6 +88,7 @@ struct Settings::Impl {
     std::map<std::string, Value> values;
     bool dirty = false;
     bool writeFailed = false;         // logged once until a write succeeds
+    bool renamed = false;             // written since the directory was last synced
     unsigned long writes = 0;
 
     const Value* find(const std::string& key) const {
@@ -155,12 +156,15 @@ struct Settings::Impl {
         for (const auto& [k, v] : values) json_object_set_new(root, validUtf8(k).c_str(), toJson(v));
         char* text = json_dumps(root, JSON_INDENT(1) | JSON_SORT_KEYS | JSON_REAL_PRECISION(9));
         json_decref(root);
-        bool ok = text && Files::writeFileAtomic(path, text, std::strlen(text));
+        // Every frame that changed something writes; the directory sync, an
+        // fsync of its own, waits for sync().
+        bool ok = text && Files::writeFileAtomic(path, text, std::strlen(text), false);
         int err = errno;
         std::free(text);
         dirty = false;
         if (ok) {
             ++writes;
+            renamed = true;
             writeFailed = false;
         } else if (!writeFailed) {
             writeFailed = true;
@@ -183,7 +187,7 @@ void Settings::open(const std::string& writableDir) {
 }
 
 void Settings::close() {
-    flush();
+    sync();
     *impl_ = Impl{};
 }
 
@@ -227,6 +231,13 @@ bool Settings::has(const std::string& key) const { return impl_->find(key) != nu
 
 void Settings::flush() {
     if (impl_->dirty && !impl_->path.empty()) impl_->write();
+}
+
+void Settings::sync() {
+    flush();
+    if (!impl_->renamed) return;
+    Files::syncDirectoryOf(impl_->path);
+    impl_->renamed = false;
 }
 
 bool Settings::dirty() const { return impl_->dirty; }

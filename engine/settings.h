@@ -1,7 +1,10 @@
 // The key-value settings store. Reads take a default; writes are visible to
 // the next read at once and reach the disk at most once per frame (flush()),
 // when the app goes to the background and when the main loop ends. The file
-// is replaced atomically (temporary file, fsync, rename): never torn.
+// is replaced atomically (temporary file, fsync, rename): never torn. Its
+// directory is synced (the rename made to last a power cut) by sync(), when
+// the app goes to the background or ends: a power cut in play finds the file
+// as it was then or newer, whole; a crash or a kill loses nothing flushed.
 //
 // Each key holds one value of the type last written. Reading it as another
 // type converts between bool, int and float as a platform store would
@@ -28,7 +31,7 @@ public:
     // by one (one log line); the file as it was is kept as
     // "settings.json.corrupt" before the next flush replaces it.
     void open(const std::string& writableDir);
-    void close();      // flushes and forgets (tests: simulate a relaunch)
+    void close();      // syncs and forgets (tests: simulate a relaunch)
 
     bool getBool(const std::string& key, bool def = false) const;
     int getInt(const std::string& key, int def = 0) const;
@@ -44,6 +47,8 @@ public:
     // failed write logs once until a write succeeds again; the store keeps
     // working in memory and the next change retries.
     void flush();
+    // flush(), then makes the renames so far last a power cut (one directory fsync).
+    void sync();
     bool dirty() const;
     std::string filePath() const;
     // Files written since open() (diagnostics and tests).

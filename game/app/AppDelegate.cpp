@@ -29,7 +29,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
 
 void AppDelegate::applicationDidEnterBackground() {
     engine::Director::instance().pauseAnimation();
-    engine::Settings::instance().flush();
+    engine::Settings::instance().sync();   // the app may be killed in the background
 }
 
 void AppDelegate::applicationWillEnterForeground() { engine::Director::instance().resumeAnimation(); }

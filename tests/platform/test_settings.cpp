@@ -392,7 +392,8 @@ const engine::Files::DiskOps kRecording{recordFsync, recordRename};
 } // namespace
 
 // A power cut must find the old file or the new one, never an empty one: the
-// data is on the disk before the rename, and the rename before we go on.
+// data is on the disk before the rename; the renames reach it, with one
+// directory fsync, when the app syncs (background, end).
 TEST_F(SettingsTest, FileReachesTheDiskBeforeItIsRenamedIntoPlace) {
     store().setInt("n", 1);
     store().flush();
@@ -401,11 +402,18 @@ TEST_F(SettingsTest, FileReachesTheDiskBeforeItIsRenamedIntoPlace) {
     engine::Files::setDiskOpsForTests(&kRecording);
     store().setInt("n", 2);
     store().flush();
+    store().setInt("n", 3);
+    store().flush();
+    store().sync();
+    store().sync();   // nothing renamed since: no second fsync
     const std::string dir = std::filesystem::path(tempDir).parent_path().filename().string();
-    ASSERT_EQ(gDiskCalls.size(), 3u);
+    ASSERT_EQ(gDiskCalls.size(), 5u);
     EXPECT_EQ(gDiskCalls[0].rfind("fsync settings.json.tmp-", 0), 0u) << gDiskCalls[0];
     EXPECT_EQ(gDiskCalls[1], "rename settings.json.tmp- settings.json");
-    EXPECT_EQ(gDiskCalls[2], "fsync " + dir);
+    EXPECT_EQ(gDiskCalls[2].rfind("fsync settings.json.tmp-", 0), 0u) << gDiskCalls[2];
+    EXPECT_EQ(gDiskCalls[4], "fsync " + dir);
+    store().setInt("n", 2);
+    store().flush();
 
     // A failed flush to the disk leaves the old file and no temporary one.
     gFailFsync = true;
