@@ -10,6 +10,7 @@
 #include "engine/types.h"
 #include <functional>
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <new>
 #include <vector>
@@ -17,6 +18,19 @@
 namespace engine {
 
 class Node;
+
+// The memory an action reads while it steps, as one run of cache lines: its
+// own block and those of the parts it drives. Actions built by nested factory
+// calls come from the pool one after another, so a tree is usually one short run.
+struct ActionBlocks {
+    static constexpr std::size_t kReach = 128;   // what a step reads from the start of a block
+    std::uintptr_t lo = ~std::uintptr_t(0), hi = 0;
+    void add(const void* block) {
+        const auto p = reinterpret_cast<std::uintptr_t>(block);
+        if (p < lo) lo = p;
+        if (p + kReach > hi) hi = p + kReach;
+    }
+};
 
 class Action : public Ref {
 public:
@@ -43,6 +57,10 @@ public:
     virtual Action* clone() const = 0;
     // Length in seconds; negative for endless actions.
     virtual float getDuration() const = 0;
+    // Adds this action's block and those of the parts it steps. The manager
+    // fetches them a few entries ahead of a running action's turn: a frame
+    // over many nodes waits on memory, not on arithmetic.
+    virtual void addBlocks(ActionBlocks& b) const { b.add(this); }
 
 protected:
     Node* target_ = nullptr;

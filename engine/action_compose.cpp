@@ -93,6 +93,10 @@ public:
         for (auto& p : parts_) p.action->stop();
         IntervalAction::stop();
     }
+    void addBlocks(ActionBlocks& b) const override {
+        b.add(this);
+        for (auto& p : parts_) p.action->addBlocks(b);
+    }
 protected:
     // Each part with its span in this action's time, side by side for the per-frame walk.
     struct Part {
@@ -137,6 +141,10 @@ public:
     void stop() override {
         inner_->stop();
         IntervalAction::stop();
+    }
+    void addBlocks(ActionBlocks& b) const override {
+        b.add(this);
+        inner_->addBlocks(b);
     }
 protected:
     IntervalAction* cloneInner() const { return static_cast<IntervalAction*>(inner_->clone()); }
@@ -321,6 +329,10 @@ public:
     void stop() override {
         inner_->stop();
         Action::stop();
+    }
+    void addBlocks(ActionBlocks& b) const override {
+        b.add(this);
+        inner_->addBlocks(b);
     }
     Action* clone() const override { return makeAuto<RepeatForever>(static_cast<IntervalAction*>(inner_->clone())); }
     float getDuration() const override { return -1; }
