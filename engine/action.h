@@ -23,12 +23,12 @@ class Node;
 // own block and those of the parts it drives. Actions built by nested factory
 // calls come from the pool one after another, so a tree is usually one short run.
 struct ActionBlocks {
-    static constexpr std::size_t kReach = 128;   // what a step reads from the start of a block
+    static constexpr std::size_t kReach = 128;   // a block of unknown size: what a step may read
     std::uintptr_t lo = ~std::uintptr_t(0), hi = 0;
-    void add(const void* block) {
+    void add(const void* block, std::size_t bytes = kReach) {
         const auto p = reinterpret_cast<std::uintptr_t>(block);
         if (p < lo) lo = p;
-        if (p + kReach > hi) hi = p + kReach;
+        if (p + bytes > hi) hi = p + bytes;
     }
 };
 
