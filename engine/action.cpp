@@ -115,13 +115,13 @@ constexpr size_t kMaxFetchLines = 16;
 constexpr size_t kFetchFrom = 2048;
 constexpr size_t kLine = 64;
 
-// A hint only: never faults, reads nothing. Written out because GCC drops
-// __builtin_prefetch in a loop as dead code.
+// A hint only: never faults, reads nothing. Written out because GCC 12 at -O2
+// drops __builtin_prefetch here as dead code.
 inline void prefetch(const void* p) {
 #if defined(__x86_64__) || defined(__i386__)
     asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char*>(p)));
 #elif defined(__aarch64__)
-    asm volatile("prfm pldl1keep, %0" : : "Q"(*static_cast<const char*>(p)));
+    asm volatile("prfm pldl1keep, %a0" : : "p"(p));
 #else
     __builtin_prefetch(p);
 #endif

@@ -36,8 +36,9 @@ class Action : public Ref {
 public:
     static constexpr int kInvalidTag = -1;
     // Actions come from a recycling pool of fixed-size blocks: the many small
-    // parts of a composite lie close together, which keeps a frame's walk over
-    // thousands of them in cache. (Plain heap under AddressSanitizer.)
+    // parts of a composite lie close together, so a running tree is one short
+    // run of cache lines the manager can fetch ahead (addBlocks). (Plain heap
+    // under AddressSanitizer.)
     static void* operator new(std::size_t size);
     static void* operator new(std::size_t size, const std::nothrow_t&) noexcept;
     static void operator delete(void* p, std::size_t size) noexcept;
@@ -156,7 +157,9 @@ IntervalAction* callWhileAlive(T* owner, F fn) {
 } // namespace act
 
 // Runs actions per target. The director steps it once per frame.
-// Running actions sit in one contiguous list stepped in order. Any action may
+// Running actions sit in one contiguous list stepped in order; on a long list
+// each entry's blocks and its target's transform are fetched a few entries
+// before its turn, so the walk does not wait on memory. Any action may
 // be stopped from a callback, its own included: stopped actions (and targets
 // they kept alive) are released through the autorelease pool, after the frame.
 class ActionManager {
