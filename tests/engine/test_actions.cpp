@@ -140,7 +140,7 @@ TEST_F(Actions, CallbacksMayStopRemoveOrReplaceWhatIsRunningThem) {
 
 // A long run list is walked with each entry's memory fetched a few entries
 // ahead; what is stepped must not change: every action once a frame, holes cut
-// by a callback just ahead of the walk skipped, actions it starts run next frame.
+// by a callback just ahead of the walk skipped, what it starts stepped later.
 TEST_F(Actions, ALongRunListStepsEachActionOnceAFrameWhateverACallbackStopsOrStarts) {
     constexpr int kNodes = 3000;
     std::vector<Node*> nodes;
