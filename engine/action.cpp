@@ -98,11 +98,39 @@ float IntervalAction::step(float dt) {
 namespace {
 struct Entry {
     Action* action;     // null once removed; the hole closes after the frame
-    uint32_t slot;      // the target's record
+    Node* target;       // retained by its record while the action runs
+    const char* blocks; // the action's cache lines (ActionBlocks), fetched ahead of its turn
+    uint16_t lines;
     bool paused;
     bool fresh;         // added after beginFrame(): skips this frame's update
     bool endless;       // never done: no need to ask after each step
 };
+
+// How far ahead of the step the walk fetches: enough entries to cover a trip
+// to memory at the cost of one step each.
+constexpr size_t kFetchAhead = 8;
+// A tree spread wider than this (parts made far apart) fetches its top block only.
+constexpr size_t kMaxFetchLines = 16;
+// A shorter list stays in cache from one frame to the next: fetching ahead only costs.
+constexpr size_t kFetchFrom = 2048;
+constexpr size_t kLine = 64;
+
+// A hint only: never faults, reads nothing. Written out because GCC 12 at -O2
+// drops __builtin_prefetch here as dead code.
+inline void prefetch(const void* p) {
+#if defined(__x86_64__) || defined(__i386__)
+    asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char*>(p)));
+#elif defined(__aarch64__)
+    asm volatile("prfm pldl1keep, %a0" : : "p"(p));
+#else
+    __builtin_prefetch(p);
+#endif
+}
+
+void fetchAhead(const Entry& e) {
+    for (uint16_t l = 0; l < e.lines; ++l) prefetch(e.blocks + l * kLine);
+    if (e.target) prefetch(e.target->transformLine());   // null in a hole
+}
 struct TargetRec {
     Node* node = nullptr;          // retained while it has actions
     std::vector<Action*> actions;  // in the order they were added
@@ -123,8 +151,10 @@ struct ActionManager::Impl {
 
     void remove(Action* a) {
         Entry& e = entries[a->runIndex_];
-        uint32_t slot = e.slot;
+        const auto slot = static_cast<uint32_t>(e.target->actionSlot_);
         e.action = nullptr;
+        e.target = nullptr;
+        e.lines = 0;
         holes = true;
         a->runIndex_ = -1;
         TargetRec& rec = targets[slot];
@@ -190,8 +220,12 @@ void ActionManager::addAction(Action* a, Node* target, bool paused) {
     a->retain();
     rec.actions.push_back(a);
     a->runIndex_ = static_cast<int>(m.entries.size());
-    m.entries.push_back({a, static_cast<uint32_t>(target->actionSlot_), rec.paused, m.frameOpen,
-                         a->getDuration() < 0});
+    ActionBlocks b;
+    a->addBlocks(b);
+    size_t lines = (b.hi - (b.lo & ~(kLine - 1)) + kLine - 1) / kLine;
+    if (lines > kMaxFetchLines) { b = {}; b.add(a); lines = ActionBlocks::kReach / kLine + 1; }
+    m.entries.push_back({a, target, reinterpret_cast<const char*>(b.lo & ~(kLine - 1)),
+                         static_cast<uint16_t>(lines), rec.paused, m.frameOpen, a->getDuration() < 0});
     a->startWithTarget(target);
 }
 
@@ -231,7 +265,10 @@ void ActionManager::update(float dt) {
     Impl& m = *impl_;
     // Actions added by callbacks during this loop land after `n` and start next frame.
     const size_t n = m.entries.size();
+    const size_t fetchEnd = n >= kFetchFrom ? n : 0;
+    for (size_t i = 0; i < std::min(fetchEnd, kFetchAhead); ++i) fetchAhead(m.entries[i]);
     for (size_t i = 0; i < n; ++i) {
+        if (i + kFetchAhead < fetchEnd) fetchAhead(m.entries[i + kFetchAhead]);
         Entry& e = m.entries[i];
         if (e.fresh) { e.fresh = false; continue; }
         if (!e.action || e.paused) continue;

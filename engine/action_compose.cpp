@@ -94,6 +94,9 @@ public:
         IntervalAction::stop();
     }
 protected:
+    void addParts(ActionBlocks& b) const {
+        for (auto& p : parts_) p.action->addBlocks(b);
+    }
     // Each part with its span in this action's time, side by side for the per-frame walk.
     struct Part {
         RefPtr<IntervalAction> action;
@@ -201,6 +204,7 @@ public:
         current_ = k;
         progress(k, at);
     }
+    void addBlocks(ActionBlocks& b) const override { b.add(this, sizeof(*this)); addParts(b); }
     Action* clone() const override { return makeAuto<Sequence>(clonedParts()); }
 private:
     // Each helper answers false when a callback stopped this sequence.
@@ -235,6 +239,7 @@ public:
             p.action->update(localProgress(at, 0, p.duration, true, p.duration >= duration_));
         }
     }
+    void addBlocks(ActionBlocks& b) const override { b.add(this, sizeof(*this)); addParts(b); }
     Action* clone() const override { return makeAuto<Spawn>(clonedParts()); }
 };
 
@@ -269,6 +274,7 @@ public:
         }
         inner_->update(local);
     }
+    void addBlocks(ActionBlocks& b) const override { b.add(this, sizeof(*this)); inner_->addBlocks(b); }
     Action* clone() const override { return makeAuto<Repeat>(cloneInner(), times_); }
 private:
     int times_;
@@ -283,6 +289,7 @@ public:
         inner_->startWithTarget(t);
     }
     void update(float t) override { inner_->update(easeValue(ease_, t, period_)); }
+    void addBlocks(ActionBlocks& b) const override { b.add(this, sizeof(*this)); inner_->addBlocks(b); }
     Action* clone() const override { return makeAuto<Eased>(ease_, cloneInner(), period_); }
 private:
     Ease ease_;
@@ -322,6 +329,7 @@ public:
         inner_->stop();
         Action::stop();
     }
+    void addBlocks(ActionBlocks& b) const override { b.add(this, sizeof(*this)); inner_->addBlocks(b); }
     Action* clone() const override { return makeAuto<RepeatForever>(static_cast<IntervalAction*>(inner_->clone())); }
     float getDuration() const override { return -1; }
 private:

@@ -71,6 +71,7 @@ public:
         if constexpr (std::is_same_v<P, Rotation> || std::is_same_v<P, RotationY>) from_ = shortWayFrom(from_, to_);
     }
     void update(float t) override { if (target_) P::set(target_, from_ + (to_ - from_) * t); }
+    void addBlocks(ActionBlocks& b) const override { b.add(this, sizeof(*this)); }
     Action* clone() const override { return makeAuto<TweenTo>(duration_, to_); }
 private:
     V to_, from_{};
@@ -92,6 +93,7 @@ public:
         P::set(target_, P::get(target_) + delta_ * (t - done_));
         done_ = t;
     }
+    void addBlocks(ActionBlocks& b) const override { b.add(this, sizeof(*this)); }
     Action* clone() const override { return makeAuto<TweenBy>(duration_, arg_); }
 private:
     // scaleBy multiplies: its delta is what takes the start scale to start * factor.
@@ -121,6 +123,7 @@ public:
         target_->setPosition(target_->getPosition() + at - shown_);
         shown_ = at;
     }
+    void addBlocks(ActionBlocks& b) const override { b.add(this, sizeof(*this)); }
     Action* clone() const override { return makeAuto<Jump>(duration_, arg_, height_, jumps_, absolute_); }
 private:
     Vec2 arg_, delta_, shown_;
@@ -133,6 +136,7 @@ class Delay : public IntervalAction {
 public:
     using IntervalAction::IntervalAction;
     void update(float) override {}
+    void addBlocks(ActionBlocks& b) const override { b.add(this, sizeof(*this)); }
     Action* clone() const override { return makeAuto<Delay>(duration_); }
 };
 
@@ -153,6 +157,7 @@ public:
         case RemoveSelf: target_->removeFromParentAndCleanup(true); break;
         }
     }
+    void addBlocks(ActionBlocks& b) const override { b.add(this, sizeof(*this)); }
     Action* clone() const override { return makeAuto<Instant>(kind_, fn_); }
 private:
     Kind kind_;

@@ -141,6 +141,8 @@ public:
 
     // Internal: the renderer assigns draw order while visiting.
     void setDrawOrder(uint64_t o) { drawOrder_ = o; }
+    // Internal: where setPosition writes, for the action manager's prefetch.
+    const void* transformLine() const { return &position_; }
 
 protected:
     void sortChildrenIfNeeded() const;

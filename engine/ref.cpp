@@ -1,9 +1,22 @@
 #include "engine/ref.h"
+#include <unordered_map>
 
 namespace engine {
 
+namespace {
+using WeakTable = std::unordered_map<const Ref*, std::shared_ptr<detail::WeakBlock>>;
+WeakTable& weakTable() {
+    static WeakTable* t = new WeakTable;   // never destroyed: objects may die at exit
+    return *t;
+}
+}
+
 Ref::~Ref() {
-    if (weak_) weak_->target = nullptr;
+    if (!watched_) return;
+    WeakTable& t = weakTable();
+    auto it = t.find(this);
+    it->second->target = nullptr;
+    t.erase(it);
 }
 
 void Ref::release() {
@@ -16,11 +29,13 @@ Ref* Ref::autorelease() {
 }
 
 const std::shared_ptr<detail::WeakBlock>& Ref::weakBlock() {
-    if (!weak_) {
-        weak_ = std::make_shared<detail::WeakBlock>();
-        weak_->target = this;
+    std::shared_ptr<detail::WeakBlock>& block = weakTable()[this];
+    if (!block) {
+        block = std::make_shared<detail::WeakBlock>();
+        block->target = this;
+        watched_ = true;
     }
-    return weak_;
+    return block;
 }
 
 AutoreleasePool& AutoreleasePool::instance() {

@@ -36,7 +36,9 @@ public:
 
 private:
     int refs_ = 1;
-    std::shared_ptr<detail::WeakBlock> weak_;
+    // A WeakRef was made: its block sits in a table beside the objects, so
+    // every Ref stays two words long (a frame walks many thousands of them).
+    bool watched_ = false;
 };
 
 // Strong, intrusive pointer: retains on copy, releases on destruction.

@@ -138,6 +138,42 @@ TEST_F(Actions, CallbacksMayStopRemoveOrReplaceWhatIsRunningThem) {
     }
 }
 
+// A long run list is walked with each entry's memory fetched a few entries
+// ahead; what is stepped must not change: every action once a frame, holes cut
+// by a callback just ahead of the walk skipped, what it starts stepped later.
+TEST_F(Actions, ALongRunListStepsEachActionOnceAFrameWhateverACallbackStopsOrStarts) {
+    constexpr int kNodes = 3000;
+    std::vector<Node*> nodes;
+    // Parts made long before their sequences: those trees lie far apart in memory.
+    std::vector<IntervalAction*> early;
+    for (int i = 0; i < kNodes; ++i) early.push_back(act::delay(0.25f));
+    for (int i = 0; i < kNodes; ++i) {
+        Node* n = Node::create();
+        n->setPosition(0, float(i));
+        scene->addChild(n);
+        nodes.push_back(n);
+        if (i % 2) n->runAction(act::repeatForever(act::sequence({act::moveBy(0.5f, {10, 0}), act::moveBy(0.5f, {-10, 0})})));
+        else n->runAction(act::sequence({early[size_t(i)], act::moveBy(0.5f, {30, 0})}));
+        if (i % 100 == 0)
+            n->runAction(act::sequence({act::delay(0.5f), act::call([&nodes, i] {
+                for (int k = 1; k <= 3; ++k) nodes[size_t(i + k)]->stopAllActions();
+                nodes[size_t(i + 4)]->runAction(act::moveBy(0.5f, {0, 100}));
+            })}));
+    }
+    step(1.5f);
+    // The stopped ones come after the callback's node in the list: stepped 29 frames, not 30.
+    const float t = 29 / 60.0f;
+    for (int i = 0; i < kNodes; ++i) {
+        const bool stopped = i % 100 >= 1 && i % 100 <= 3;
+        const float x = stopped ? (i % 2 ? 10 * t / 0.5f : 30 * (t - 0.25f) / 0.5f) : (i % 2 ? 10 : 30);
+        const float y = float(i) + (i % 100 == 4 ? 100 : 0);
+        const size_t running = !stopped && i % 2 ? 1 : 0;
+        ASSERT_NEAR(nodes[size_t(i)]->getPositionX(), x, 1e-3f) << i;
+        ASSERT_NEAR(nodes[size_t(i)]->getPositionY(), y, 1e-2f) << i;
+        ASSERT_EQ(nodes[size_t(i)]->getNumberOfRunningActions(), running) << i;
+    }
+}
+
 TEST_F(Actions, RemoveSelfDetachesAndFreesTheNode) {
     Node* n = Node::create();
     scene->addChild(n);

@@ -49,6 +49,19 @@ TEST_F(Tree, AutoreleasedObjectsDieAtTheFrameEndUnlessRetainedAndWeakRefsSeeIt) 
     EXPECT_TRUE(wKept.expired());   // children go with their parent
 }
 
+TEST_F(Tree, AWeakRefToADeadObjectStaysEmptyWhenANewOneTakesItsPlace) {
+    // Action blocks are reused last-in-first-out: the next delay lands where this one died.
+    WeakRef<Action> first(act::delay(1));
+    frames(1);
+    ASSERT_TRUE(first.expired());
+    Action* second = act::delay(1);
+    WeakRef<Action> again(second);
+    EXPECT_TRUE(first.expired());
+    EXPECT_EQ(again.lock(), second);
+    frames(1);
+    EXPECT_TRUE(again.expired());
+}
+
 TEST_F(Tree, ChildrenSortByZThenInsertionAndAreFoundByTagAndName) {
     Node* root = Node::create();
     auto add = [&](int z, const std::string& name) { Node* n = Node::create(); root->addChild(n, z, name); return n; };
