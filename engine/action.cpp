@@ -263,8 +263,10 @@ void ActionManager::resumeTarget(Node* target) { impl_->setPaused(target, false)
 
 void ActionManager::update(float dt) {
     Impl& m = *impl_;
-    // Actions added by callbacks during this loop land after `n` and start next frame.
+    // Actions added by callbacks during this loop land after `n` and start next
+    // frame; only those added before it in this frame wait a whole frame more.
     const size_t n = m.entries.size();
+    m.frameOpen = false;
     const size_t fetchEnd = n >= kFetchFrom ? n : 0;
     for (size_t i = 0; i < std::min(fetchEnd, kFetchAhead); ++i) fetchAhead(m.entries[i]);
     for (size_t i = 0; i < n; ++i) {
@@ -278,7 +280,6 @@ void ActionManager::update(float dt) {
         // The step may have stopped it (or everything) and grown the list.
         if (!endless && a->runIndex_ == static_cast<int>(i) && a->isDone()) m.remove(a);
     }
-    m.frameOpen = false;
     if (m.holes) m.closeHoles();
 }
 

@@ -68,6 +68,28 @@ TEST_F(Actions, WaitsAndCallsFireOnTheFirstFrameAtOrAfterTheirTime) {
     EXPECT_EQ(fired, (std::vector<std::pair<char, int>>{{'a', 1}, {'b', 15}, {'c', 15}, {'d', 16}, {'e', 76}}));
 }
 
+// An action started by another's step (a call in a sequence) runs from the
+// next frame, as one started by input between frames or by a timer does.
+TEST_F(Actions, ActionsStartedInAFrameRunFromTheNextWhoeverStartsThem) {
+    Node* other = Node::create();
+    scene->addChild(other);
+    std::vector<int> moved;   // frame numbers at which `other` had moved
+    auto move = [&] { other->setPosition(0, 0); other->runAction(act::moveBy(3 / 60.0f, {3, 0})); };
+    auto watch = [&](int frames) {
+        moved.clear();
+        for (int i = 0; i < frames; ++i) {
+            step(1 / 60.0f);
+            if (other->getPositionX() > 0) moved.push_back(frame());
+        }
+    };
+    node->runAction(act::sequence({act::delay(0.1f), act::call(move)}));   // the call runs in frame 6
+    watch(9);
+    EXPECT_EQ(moved, (std::vector<int>{7, 8, 9}));
+    node->scheduleOnce([&](float) { move(); }, "start", 0);   // a timer in frame 10
+    watch(4);
+    EXPECT_EQ(moved, (std::vector<int>{11, 12, 13}));
+}
+
 TEST_F(Actions, NoTimeIsLostBetweenSteps) {
     // Whatever the frame length, a 0.25 s wait and a 0.5 s move end together at 0.75 s.
     for (float dt : {1 / 60.0f, 1 / 30.0f, 0.1f, 0.2f, 1.0f}) {
