@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <type_traits>
+#include <utility>
 
 namespace engine {
 
@@ -22,40 +24,66 @@ using px::V8;
 using px::mul;
 using px::pair;
 
-// Premultiplied source-over; exact at alpha 0 and 255, so no branches.
-inline V over(V d, V s) {
-    V inv = 256 - (s >> 24);
-    V16 m = (V16)(inv | inv << 16);
-    return s + mul(d, m, m);
-}
-
-// Per-channel saturating add.
-inline V addSat(V d, V s) {
-    V8 a = (V8)d, b = (V8)s, room = ~a;
-    return (V)(a + (b < room ? b : room));
-}
+// Premultiplied source-over (overT below); exact at alpha 0 and 255, so no
+// branches. Additive: a per-channel saturating add (addSatT).
 
 inline uint32_t pack(uint32_t r, uint32_t g, uint32_t b, uint32_t a) { return r | g << 8 | b << 16 | a << 24; }
 
+// Eight pixels at a time where the processor has AVX2 (chosen at run time):
+// the same arithmetic on twice the lanes. Every op is exact per pixel, so
+// how many pixels go together changes nothing drawn.
+using W = uint32_t __attribute__((vector_size(32)));
+using W16 = uint16_t __attribute__((vector_size(32)));
+using W8 = uint8_t __attribute__((vector_size(32)));
+
+template <class T> struct Lanes;
+template <> struct Lanes<V> { using U16 = V16; using U8 = V8; static constexpr int n = 4; };
+template <> struct Lanes<W> { using U16 = W16; using U8 = W8; static constexpr int n = 8; };
+
+// Four pixels' 16-bit multipliers, repeated for eight.
+template <class T> [[gnu::always_inline]] inline typename Lanes<T>::U16 widen(V16 m) {
+    if constexpr (Lanes<T>::n == 4) return m;
+    else return __builtin_shufflevector(m, m, 0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2, 3, 4, 5, 6, 7);
+}
+
+template <class T> [[gnu::always_inline]] inline T mulT(T p, typename Lanes<T>::U16 rb, typename Lanes<T>::U16 ga) {
+    using U16 = typename Lanes<T>::U16;
+    T lo = (T)(((U16)(p & px::kLo) * rb) >> 8) & px::kLo;
+    T hi = (T)((U16)((p >> 8) & px::kLo) * ga) & ~px::kLo;
+    return lo | hi;
+}
+
+template <class T> [[gnu::always_inline]] inline T overT(T d, T s) {
+    T inv = 256 - (s >> 24);
+    auto m = (typename Lanes<T>::U16)(inv | inv << 16);
+    return s + mulT(d, m, m);
+}
+
+template <class T> [[gnu::always_inline]] inline T addSatT(T d, T s) {
+    using U8 = typename Lanes<T>::U8;
+    U8 a = (U8)d, b = (U8)s, room = ~a;
+    return (T)(a + (b < room ? b : room));
+}
+
 // Sources: how texels become the colour laid down (opacity and tint folded in).
 struct Full {
-    V operator()(V s) const { return s; }
+    template <class T> [[gnu::always_inline]] T apply(T s) const { return s; }
 };
 struct Faded {
     V16 m;
-    V operator()(V s) const { return mul(s, m, m); }
+    template <class T> [[gnu::always_inline]] T apply(T s) const { return mulT(s, widen<T>(m), widen<T>(m)); }
 };
 struct Tinted {
     V16 rb, ga;
-    V operator()(V s) const { return mul(s, rb, ga); }
+    template <class T> [[gnu::always_inline]] T apply(T s) const { return mulT(s, widen<T>(rb), widen<T>(ga)); }
 };
 
 template <BlendMode M, class Src>
 struct Op {
     Src src;
-    V operator()(V d, V texels) const {
-        if constexpr (M == BlendMode::Normal) return over(d, src(texels));
-        else return addSat(d, src(texels));
+    template <class T> [[gnu::always_inline]] T operator()(T d, T texels) const {
+        if constexpr (M == BlendMode::Normal) return overT(d, src.apply(texels));
+        else return addSatT(d, src.apply(texels));
     }
 };
 
@@ -87,23 +115,70 @@ template <> constexpr bool kOpaqueCopies<Op<BlendMode::Normal, Full>> = true;
 // Clear texels leave the pixel as it is under every op, and opaque ones replace it
 // where the op lays them down unchanged: both skip the arithmetic (sprites are
 // mostly one or the other).
-template <class O, class F>
-void blendSpan(uint32_t* d, int n, const F& f, const O& op) {
-    int i = 0;
-    for (; i + 4 <= n; i += 4) {
-        const V s{f.at(i), f.at(i + 1), f.at(i + 2), f.at(i + 3)};
-        if (!(s[0] | s[1] | s[2] | s[3])) continue;
-        if constexpr (kOpaqueCopies<O>) {
-            if (px::opaque(s)) { px::store(d + i, s); continue; }
-        }
-        px::store(d + i, op(px::load(d + i), s));
+// A vector's worth of texels from span position i: one load along a row, else lane by lane.
+template <class T, class F, size_t... K>
+[[gnu::always_inline]] inline T gather(const F& f, int i, std::index_sequence<K...>) {
+    return T{f.at(i + int(K))...};
+}
+template <class T, class F> [[gnu::always_inline]] inline T fetch(const F& f, int i) {
+    if constexpr (std::is_same_v<F, RowRun>) {
+        T s;
+        std::memcpy(&s, f.p + i, sizeof s);
+        return s;
+    } else {
+        return gather<T>(f, i, std::make_index_sequence<Lanes<T>::n>());
     }
+}
+
+// Every lane zero: the vector folded into 64-bit words.
+template <class T> [[gnu::always_inline]] inline bool none(T v) {
+    uint64_t w[sizeof(T) / 8];
+    std::memcpy(w, &v, sizeof v);
+    uint64_t any = 0;
+    for (uint64_t x : w) any |= x;
+    return any == 0;
+}
+
+template <class T, class O, class F>
+[[gnu::always_inline]] inline int blendRun(uint32_t* d, int n, const F& f, const O& op) {
+    constexpr int N = Lanes<T>::n;
+    int i = 0;
+    for (; i + N <= n; i += N) {
+        const T s = fetch<T>(f, i);
+        if (none(s)) continue;
+        if constexpr (kOpaqueCopies<O>) {
+            if (none(~s & 0xFF000000u)) { std::memcpy(d + i, &s, sizeof s); continue; }
+        }
+        T dv;
+        std::memcpy(&dv, d + i, sizeof dv);
+        dv = op(dv, s);
+        std::memcpy(d + i, &dv, sizeof dv);
+    }
+    return i;
+}
+
+// The last pixels of a span, fewer than a vector's worth.
+template <class O, class F>
+[[gnu::always_inline]] inline void blendTail(uint32_t* d, int i, int n, const F& f, const O& op) {
     if (i == n) return;
     V dv{}, sv{};
     for (int j = 0; i + j < n; ++j) { dv[j] = d[i + j]; sv[j] = f.at(i + j); }
     dv = op(dv, sv);
     for (int j = 0; i + j < n; ++j) d[i + j] = dv[j];
 }
+
+template <class T, class O, class F>
+[[gnu::always_inline]] inline void blendSpanT(uint32_t* d, int n, const F& f, const O& op) {
+    int i = blendRun<T>(d, n, f, op);
+    if constexpr (Lanes<T>::n == 8) {
+        struct From { const F& f; int o; uint32_t at(int k) const { return f.at(o + k); } };
+        i += blendRun<V>(d + i, n - i, From{f, i}, op);
+    }
+    blendTail(d, i, n, f, op);
+}
+
+template <class O, class F>
+void blendSpan(uint32_t* d, int n, const F& f, const O& op) { blendSpanT<V>(d, n, f, op); }
 
 // --- mapping pixels back into the source --------------------------------------------
 
@@ -180,12 +255,33 @@ void forSpans(int W, int H, const Clip& clip, const Rect& dstBounds, const Map& 
 
 Rect boundsOf(const Affine& world, Size s) { return world.applyRect(Rect(0, 0, s.width, s.height)); }
 
+template <class T, class O>
+[[gnu::always_inline]] inline void sampleSpanT(uint32_t* d, int n, const uint32_t* tex, int stride, int32_t u, int32_t v,
+                                               int32_t du, int32_t dv, const O& op) {
+    if (dv != 0) return blendSpanT<T>(d, n, Walk{tex, stride, u, v, du, dv}, op);
+    const uint32_t* row = tex + size_t(v >> 16) * stride;
+    if (du == 65536) blendSpanT<T>(d, n, RowRun{row + (u >> 16)}, op);
+    else blendSpanT<T>(d, n, RowStep{row, u, du}, op);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+template <class O>
+__attribute__((target("avx2"))) void sampleSpanAvx2(uint32_t* d, int n, const uint32_t* tex, int stride, int32_t u,
+                                                    int32_t v, int32_t du, int32_t dv, const O& op) {
+    sampleSpanT<W>(d, n, tex, stride, u, v, du, dv, op);
+}
+const bool kWideAvailable = __builtin_cpu_supports("avx2");
+#else
+const bool kWideAvailable = false;
+#endif
+bool gWide = kWideAvailable;
+
 template <class O>
 void sampleSpan(uint32_t* d, int n, const uint32_t* tex, int stride, int32_t u, int32_t v, int32_t du, int32_t dv, const O& op) {
-    if (dv != 0) return blendSpan(d, n, Walk{tex, stride, u, v, du, dv}, op);
-    const uint32_t* row = tex + size_t(v >> 16) * stride;
-    if (du == 65536) blendSpan(d, n, RowRun{row + (u >> 16)}, op);
-    else blendSpan(d, n, RowStep{row, u, du}, op);
+#if defined(__x86_64__) || defined(__i386__)
+    if (gWide) return sampleSpanAvx2(d, n, tex, stride, u, v, du, dv, op);
+#endif
+    sampleSpanT<V>(d, n, tex, stride, u, v, du, dv, op);
 }
 
 template <BlendMode M, class Fn>
@@ -571,6 +667,9 @@ void Renderer::drawTexture(const Texture& tex, Rect src, Size dst, const Affine&
     if (mode == BlendMode::Additive) withSource<BlendMode::Additive>(k, tint, run);
     else withSource<BlendMode::Normal>(k, tint, run);
 }
+
+bool Renderer::wideSpansAvailable() { return kWideAvailable; }
+void Renderer::setWideSpans(bool on) { gWide = on && kWideAvailable; }
 
 void Renderer::fillRect(Size dst, const Affine& world, Color4B c, float alpha) {
     if (recording_) {

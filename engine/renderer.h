@@ -31,6 +31,10 @@ public:
     void renderScene(Node* root, const Affine& designToPixels);
     // Renders what the director shows now, fade black included; only what changed.
     void renderFrame();
+    // Eight pixels at a time where the processor has AVX2, else four: the
+    // same pixels either way (tests draw both). Off: four everywhere.
+    static bool wideSpansAvailable();
+    static void setWideSpans(bool on);
     // Debug switch: every frame drawn whole (the pixels must not change).
     void setRedrawAll(bool on) { redrawAll_ = on; }
     bool redrawAll() const { return redrawAll_; }

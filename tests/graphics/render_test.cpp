@@ -66,6 +66,36 @@ TEST_F(RenderTest, RotatedSkewedHalfTransparentSprites) {
     EXPECT_TRUE(golden::matches("render-rotated-skewed", r.width(), r.height(), r.pixels()));
 }
 
+// Eight pixels at a time and four draw the same frame: every way a span is
+// sampled (along a row, stepped, turned), every source (plain, faded,
+// tinted), both blends, odd span lengths for the tails.
+TEST_F(RenderTest, WideAndNarrowSpansDrawTheSamePixels) {
+    if (!Renderer::wideSpansAvailable()) GTEST_SKIP() << "no AVX2 on this processor";
+    std::vector<uint8_t> px(37 * 29 * 4);
+    for (size_t i = 0; i < px.size(); i += 4) {
+        uint8_t a = uint8_t(i * 7 % 256);
+        px[i] = uint8_t(a * (i % 5) / 4), px[i + 1] = uint8_t(a * (i % 3) / 2), px[i + 2] = uint8_t(a / 3), px[i + 3] = a;
+    }
+    Texture* mixed = Texture::createFromPixels(37, 29, std::move(px));
+    Scene* s = sceneOn({30, 60, 90, 255});
+    for (int i = 0; i < 60; ++i) {
+        Sprite* sp = sprite(i % 3 ? mixed : quadrants(), float(17 + i * 53 % 930), float(11 + i * 37 % 620));
+        if (i % 4 == 1) sp->setRotation(float(i * 29 % 360));
+        if (i % 5 == 2) sp->setScale(0.7f + float(i % 7) * 0.35f, 1.3f);
+        if (i % 6 == 3) sp->setOpacity(uint8_t(40 + i * 3));
+        if (i % 7 == 4) sp->setColor({200, uint8_t(i * 4), 90});
+        if (i % 2) sp->setBlendMode(BlendMode::Additive);
+        s->addChild(sp);
+    }
+    Renderer::setWideSpans(false);
+    render(s);
+    const std::vector<uint8_t> narrow(r.pixels(), r.pixels() + size_t(r.width()) * r.height() * 4);
+    Renderer::setWideSpans(true);
+    r.clear({0, 0, 0, 255});
+    render(s);
+    EXPECT_TRUE(std::equal(narrow.begin(), narrow.end(), r.pixels()));
+}
+
 TEST_F(RenderTest, AdditiveBlendingAddsAndSaturates) {
     Scene* s = sceneOn({100, 50, 0, 255});
     struct Case { float x; Color4B tex; uint8_t opacity; Color4B want; };
