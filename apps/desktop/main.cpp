@@ -1,11 +1,13 @@
 // hotel-desktop: the game in an SDL2 window on the real clock, stepped in
 // whole 1/60 s frames (DesktopSession says what the window does).
 #include "apps/desktop/DesktopSession.h"
+#include "engine/trace.h"
 #include "engine/director.h"
 #include <algorithm>
 #include <cstdio>
 
 int main(int argc, char** argv) {
+    engine::flushLogOnFatalSignals();   // a crash still shows the lines logged before it
     DesktopOptions opts;
     std::string error;
     if (!parseDesktopOptions(argc, argv, opts, error)) {

@@ -133,7 +133,7 @@ GameRunner::~GameRunner() {
 
 bool GameRunner::launch(std::string& error, std::unique_ptr<engine::AudioBackend> audio) {
     app::addScenes();
-    engine::setLogBatching(true);   // faster than real time: lines go out in batches
+    engine::setLogBatching(true);   // headless runs outpace real time: a write per 1/60 s at most
     if (!opts_.start.empty() && !route::has(opts_.start)) {
         error = "unknown scene " + opts_.start;
         return false;
