@@ -100,7 +100,7 @@ std::string Files::fullPathFor(const std::string& path) const {
     const bool absolute = isAbsolute(path);
     std::string p = absolute ? path : root_ + path;
     if (fileExists(p)) {
-        if (p.compare(0, root_.size(), root_) == 0) underRoot_.emplace(path, p);
+        if (isOwn(p)) underRoot_.emplace(path, p);
         return p;
     }
     if (absolute) return {};

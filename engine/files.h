@@ -1,6 +1,7 @@
 // Where files come from (resource root, then each search path in order) and
 // where the game may write (the writable directory).
 #pragma once
+#include <map>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -13,6 +14,10 @@ public:
     static Files& instance();
     void setResourceRoot(const std::string& dir);      // default: $HOTEL_ASSETS or the build's assets dir
     const std::string& resourceRoot() const { return root_; }
+    // A resolved path under the root: one of the app's own files.
+    bool isOwn(const std::string& fullPath) const {
+        return !root_.empty() && fullPath.compare(0, root_.size(), root_) == 0;
+    }
     // Counts root changes: what is read from the app's own files may be kept until it changes.
     unsigned rootGeneration() const { return rootGeneration_; }
     void addSearchPath(const std::string& relOrAbs);   // appended after the root; relative ones are under it
@@ -70,6 +75,30 @@ private:
     std::vector<std::string> search_;
     mutable std::unordered_map<std::string, std::string> underRoot_;   // path as asked -> found under the root
     std::string writable_;
+};
+
+// What was read from the app's own files, kept by resolved path until the
+// resource root changes (they do not come and go while the app runs).
+template <class T>
+class OwnFileCache {
+public:
+    T* find(const std::string& fullPath) {
+        if (root_ != Files::instance().rootGeneration()) {
+            kept_.clear();
+            root_ = Files::instance().rootGeneration();
+        }
+        auto it = kept_.find(fullPath);
+        return it == kept_.end() ? nullptr : &it->second;
+    }
+    // Kept only when it is one of the app's own files; null otherwise.
+    T* keep(const std::string& fullPath, T value) {
+        if (!Files::instance().isOwn(fullPath)) return nullptr;
+        find(fullPath);   // drops what an earlier root left
+        return &kept_.insert_or_assign(fullPath, std::move(value)).first->second;
+    }
+private:
+    std::map<std::string, T> kept_;
+    unsigned root_ = Files::instance().rootGeneration();
 };
 
 } // namespace engine

@@ -6,7 +6,6 @@
 #include <jansson.h>
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <memory>
 #include <set>
 
@@ -325,23 +324,15 @@ bool parseDoc(const std::string& path, const std::string& full, Doc& doc) {
 // layouts are read once (per resource root). Never destroyed: a layout's
 // timeline is an action, and the action pool may be gone by static teardown.
 const Doc* loadDoc(const std::string& path) {
-    static auto* kept = new std::map<std::string, std::unique_ptr<Doc>>;
-    static unsigned root = Files::instance().rootGeneration();
-    if (root != Files::instance().rootGeneration()) {
-        kept->clear();
-        root = Files::instance().rootGeneration();
-    }
+    static auto* kept = new OwnFileCache<std::unique_ptr<Doc>>;
     const std::string full = Files::instance().fullPathFor(path);
-    if (auto it = kept->find(full); it != kept->end() && !full.empty()) return it->second.get();
+    if (auto* known = kept->find(full)) return known->get();
     auto doc = std::make_unique<Doc>();
     if (!parseDoc(path, full, *doc)) return nullptr;
-    const std::string& rootDir = Files::instance().resourceRoot();
-    if (full.compare(0, rootDir.size(), rootDir) != 0) {   // not the app's own: read afresh each time
-        static auto* fresh = new std::unique_ptr<Doc>;
-        *fresh = std::move(doc);
-        return fresh->get();
-    }
-    return kept->emplace(full, std::move(doc)).first->second.get();
+    if (Files::instance().isOwn(full)) return kept->keep(full, std::move(doc))->get();
+    static auto* fresh = new std::unique_ptr<Doc>;   // not the app's own: read afresh each time
+    *fresh = std::move(doc);
+    return fresh->get();
 }
 
 // Asset paths inside a layout: beside the file first, then the search order.

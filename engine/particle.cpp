@@ -117,26 +117,13 @@ ParticleSystem* ParticleSystem::createWithConfig(const ParticleConfig& c, Textur
     return p;
 }
 
-namespace {
-// The app's own descriptions, read once per resource root: scenes start the
-// same effects over and over.
-std::map<std::string, ParticleConfig>& ownConfigs() {
-    static std::map<std::string, ParticleConfig> kept;
-    static unsigned root = Files::instance().rootGeneration();
-    if (root != Files::instance().rootGeneration()) {
-        kept.clear();
-        root = Files::instance().rootGeneration();
-    }
-    return kept;
-}
-} // namespace
-
 ParticleSystem* ParticleSystem::create(const std::string& plistPath) {
     std::string full = Files::instance().fullPathFor(plistPath);
-    auto& own = ownConfigs();
+    // The app's own descriptions are read once: scenes start the same effects over and over.
+    static OwnFileCache<ParticleConfig> own;
     ParticleConfig c;
-    if (auto known = own.find(full); known != own.end() && !full.empty()) {
-        c = known->second;
+    if (const ParticleConfig* known = own.find(full)) {
+        c = *known;
     } else {
         auto text = Files::readFile(full);   // already resolved: no second search
         if (!text || !parseParticlePlist(*text, c)) {
@@ -146,8 +133,7 @@ ParticleSystem* ParticleSystem::create(const std::string& plistPath) {
             none.maxParticles = 0;
             return createWithConfig(none, nullptr);
         }
-        const std::string& root = Files::instance().resourceRoot();
-        if (full.compare(0, root.size(), root) == 0) own.emplace(full, c);
+        own.keep(full, c);
     }
     Texture* tex = nullptr;
     if (!c.texture.empty()) tex = TextureCache::instance().addImage(Files::besideOr(full, c.texture));

@@ -163,10 +163,7 @@ struct TextureCache::Impl {
         return t;
     }
 
-    bool shipped(const std::string& full) const {
-        const std::string& root = Files::instance().resourceRoot();
-        return !root.empty() && full.compare(0, root.size(), root) == 0;
-    }
+    bool shipped(const std::string& full) const { return Files::instance().isOwn(full); }
 };
 
 TextureCache::TextureCache() : impl_(new Impl) {}

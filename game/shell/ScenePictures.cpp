@@ -196,30 +196,25 @@ const std::map<std::string_view, List>& playLists() {
     };
     return all;
 }
+
+using Lists = std::map<std::string_view, List>;
+
+const List& listOf(const Lists& all, std::string_view sceneClass) {
+    static const List none;
+    auto it = all.find(sceneClass);
+    return it == all.end() ? none : it->second;
+}
+
+std::vector<std::string_view> namesOf(const Lists& all) {
+    std::vector<std::string_view> names;
+    for (const auto& [name, list] : all) names.push_back(name);
+    return names;
+}
 } // namespace
 
-const std::vector<std::string>& scenePicturesInPlay(std::string_view sceneClass) {
-    static const List none;
-    auto it = playLists().find(sceneClass);
-    return it == playLists().end() ? none : it->second;
-}
-
-std::vector<std::string_view> scenesWithPicturesInPlay() {
-    std::vector<std::string_view> names;
-    for (const auto& [name, list] : playLists()) names.push_back(name);
-    return names;
-}
-
-const std::vector<std::string>& scenePictures(std::string_view sceneClass) {
-    static const List none;
-    auto it = lists().find(sceneClass);
-    return it == lists().end() ? none : it->second;
-}
-
-std::vector<std::string_view> scenesWithPictures() {
-    std::vector<std::string_view> names;
-    for (const auto& [name, list] : lists()) names.push_back(name);
-    return names;
-}
+const std::vector<std::string>& scenePictures(std::string_view sceneClass) { return listOf(lists(), sceneClass); }
+std::vector<std::string_view> scenesWithPictures() { return namesOf(lists()); }
+const std::vector<std::string>& scenePicturesInPlay(std::string_view sceneClass) { return listOf(playLists(), sceneClass); }
+std::vector<std::string_view> scenesWithPicturesInPlay() { return namesOf(playLists()); }
 
 } // namespace shell
