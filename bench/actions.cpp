@@ -7,14 +7,14 @@
 // registered and the renderer attached) counting every heap call.
 #include "tests/support/alloc_counter.h"
 #include "bench/bench.h"
-#include "engine/action.h"
-#include "engine/director.h"
-#include "engine/download.h"
-#include "engine/http.h"
-#include "engine/node.h"
-#include "engine/random.h"
-#include "engine/renderer.h"
-#include "engine/sprite.h"
+#include "engine/core/action.h"
+#include "engine/core/director.h"
+#include "engine/platform/download.h"
+#include "engine/platform/http.h"
+#include "engine/core/node.h"
+#include "engine/base/random.h"
+#include "engine/media/renderer.h"
+#include "engine/media/sprite.h"
 #include <cmath>
 #include <memory>
 

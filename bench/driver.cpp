@@ -4,8 +4,8 @@
 // whole demo (apps/driver/demo.script, or the script in $HOTEL_DEMO_SCRIPT),
 // from launch to its end with its screenshots, and without them.
 #include "bench/bench.h"
-#include "engine/audio.h"
-#include "engine/director.h"
+#include "engine/platform/audio.h"
+#include "engine/core/director.h"
 #include "game/app/GameRunner.h"
 #include "host/bridge.h"
 #include <cstdlib>

@@ -5,12 +5,12 @@
 // the cache decodes a shipped file. With the worker pool the creation should
 // cost about the largest picture; "ours, no workers" is the same without it.
 #include "bench/bench.h"
-#include "engine/files.h"
-#include "engine/http.h"
-#include "engine/node.h"
-#include "engine/settings.h"
-#include "engine/texture.h"
-#include "engine/workers.h"
+#include "engine/platform/files.h"
+#include "engine/platform/http.h"
+#include "engine/core/node.h"
+#include "engine/platform/settings.h"
+#include "engine/media/texture.h"
+#include "engine/base/workers.h"
 #include "game/frontend/GamePlaySceneSelect.h"
 #include "game/promotion/Promotion.h"
 #include "game/shell/ScenePictures.h"

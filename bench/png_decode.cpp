@@ -8,7 +8,7 @@
 //   libspng, libpng:   Adler-32; chunk CRCs skipped (as ours, shipped); no premultiply.
 //   stb_image:         neither CRCs nor Adler-32 (it has no option to check them); no premultiply.
 #include "bench/bench.h"
-#include "engine/texture.h"
+#include "engine/media/texture.h"
 #include <png.h>
 #include <spng.h>
 #define STB_IMAGE_IMPLEMENTATION

@@ -7,8 +7,8 @@
 // a little less work). Then
 // full frames of the game's own scenes after they have settled.
 #include "bench/bench.h"
-#include "engine/director.h"
-#include "engine/renderer.h"
+#include "engine/core/director.h"
+#include "engine/media/renderer.h"
 #include "game/app/GameRunner.h"
 #include "host/bridge.h"
 #include <pixman.h>

@@ -1,9 +1,9 @@
 // One touch (began, moved, ended) through 500 scene-graph listeners, each on
 // its own node in a running scene; none swallows, so every one hears it all.
 #include "bench/bench.h"
-#include "engine/director.h"
-#include "engine/event.h"
-#include "engine/node.h"
+#include "engine/core/director.h"
+#include "engine/core/event.h"
+#include "engine/core/node.h"
 
 using namespace engine;
 

@@ -1,7 +1,7 @@
 // libFuzzer target for host::receive, the entry every host envelope takes.
 #include "envelope_run.h"
-#include "engine/files.h"
-#include "engine/settings.h"
+#include "engine/platform/files.h"
+#include "engine/platform/settings.h"
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>

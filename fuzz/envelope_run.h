@@ -5,9 +5,9 @@
 // Needs a fresh director, bridge and settings store. Shared by the fuzz target
 // and the corpus test.
 #pragma once
-#include "engine/director.h"
-#include "engine/node.h"
-#include "engine/settings.h"
+#include "engine/core/director.h"
+#include "engine/core/node.h"
+#include "engine/platform/settings.h"
 #include "game/shell/loadBanner.h"
 #include "host/bridge.h"
 #include <string>

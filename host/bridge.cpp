@@ -1,7 +1,7 @@
 #include "host/bridge.h"
-#include "engine/action.h"
-#include "engine/director.h"
-#include "engine/trace.h"
+#include "engine/core/action.h"
+#include "engine/core/director.h"
+#include "engine/base/trace.h"
 #include <jansson.h>
 #include <algorithm>
 #include <memory>

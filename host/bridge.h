@@ -14,7 +14,7 @@
 //
 // Main thread only; no locks.
 #pragma once
-#include "engine/node.h"
+#include "engine/core/node.h"
 #include <cstddef>
 #include <functional>
 #include <map>

@@ -1,6 +1,6 @@
 #include "host/gallery.h"
-#include "engine/files.h"
-#include "engine/trace.h"
+#include "engine/platform/files.h"
+#include "engine/base/trace.h"
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>

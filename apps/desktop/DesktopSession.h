@@ -13,8 +13,8 @@
 // trace that --trace wrote.
 #pragma once
 #include "apps/desktop/ScriptRecorder.h"
-#include "engine/ref.h"
-#include "engine/types.h"
+#include "engine/base/ref.h"
+#include "engine/base/types.h"
 #include "game/app/GameRunner.h"
 #include <SDL.h>
 #include <deque>

@@ -1,8 +1,8 @@
 // hotel-desktop: the game in an SDL2 window on the real clock, stepped in
 // whole 1/60 s frames (DesktopSession says what the window does).
 #include "apps/desktop/DesktopSession.h"
-#include "engine/trace.h"
-#include "engine/director.h"
+#include "engine/base/trace.h"
+#include "engine/core/director.h"
 #include <algorithm>
 #include <cstdio>
 

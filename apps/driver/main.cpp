@@ -1,7 +1,7 @@
 // hotel-driver: the game headless on the virtual clock, steered by a script,
 // reporting what it does as a JSON-lines trace.
 #include "game/app/GameRunner.h"
-#include "engine/trace.h"
+#include "engine/base/trace.h"
 #include <cstdio>
 #include <fstream>
 #include <iostream>

@@ -1,7 +1,7 @@
 // The game runner behind the desktop Java host: one run per process, driven
 // from Java frame by frame so the host's answers land on the virtual clock.
-#include "engine/director.h"
-#include "engine/trace.h"
+#include "engine/core/director.h"
+#include "engine/base/trace.h"
 #include "game/app/GameRunner.h"
 #include <jni.h>
 #include <cstdio>

@@ -9,8 +9,8 @@
 // rubbing, swapping a tool slot, opening and closing a close-up set), so that
 // each stage's timed steps read as one sequence.
 #pragma once
-#include "engine/action.h"
-#include "engine/ref.h"
+#include "engine/core/action.h"
+#include "engine/base/ref.h"
 #include "game/activities/Stage.h"
 #include "game/shell/loadAd.h"
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "game/activities/CementCloseUp.h"
-#include "engine/action.h"
-#include "engine/particle.h"
-#include "engine/sprite.h"
+#include "engine/core/action.h"
+#include "engine/media/particle.h"
+#include "engine/media/sprite.h"
 #include "game/activities/ActivityScene.h"
 
 using namespace engine;

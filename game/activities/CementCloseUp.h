@@ -10,7 +10,7 @@
 // fall, its own extra at the spread and at the close); the layout is shared.
 // Hold it as a member of the scene: its stages point back into it.
 #pragma once
-#include "engine/types.h"
+#include "engine/base/types.h"
 #include "game/activities/Stage.h"
 #include <functional>
 #include <vector>

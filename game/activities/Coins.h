@@ -4,7 +4,7 @@
 // Every file is named relative to "coins/". Its sheets stay in the caches
 // until the scene switch purges them (the director, not this layer).
 #pragma once
-#include "engine/node.h"
+#include "engine/core/node.h"
 #include "game/shell/Music.h"
 #include <array>
 #include <string>

@@ -1,6 +1,6 @@
 #include "game/activities/Expressions.h"
-#include "engine/action.h"
-#include "engine/random.h"
+#include "engine/core/action.h"
+#include "engine/base/random.h"
 #include "game/shell/loadAd.h"
 #include <cstdint>
 #include <cstdio>

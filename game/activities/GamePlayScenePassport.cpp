@@ -1,5 +1,5 @@
 #include "game/activities/GamePlayScenePassport.h"
-#include "engine/sprite.h"
+#include "engine/media/sprite.h"
 #include "game/shell/Route.h"
 
 using namespace engine;

@@ -1,6 +1,6 @@
 #include "game/activities/GamePlaySceneWashRoom.h"
-#include "engine/particle.h"
-#include "engine/sprite.h"
+#include "engine/media/particle.h"
+#include "engine/media/sprite.h"
 #include "game/shell/Route.h"
 
 using namespace engine;

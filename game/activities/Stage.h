@@ -12,7 +12,7 @@
 //    .hit = [this] { openPassport(boyPassport); },      // at the tap
 //    .steps = [this] { return act::delay(0.25f); }},    // then on the layer; the next stage opens after
 #pragma once
-#include "engine/types.h"
+#include "engine/base/types.h"
 #include <functional>
 #include <string>
 #include <vector>

@@ -1,8 +1,8 @@
 #include "game/app/AppDelegate.h"
-#include "engine/director.h"
-#include "engine/files.h"
-#include "engine/node.h"
-#include "engine/settings.h"
+#include "engine/core/director.h"
+#include "engine/platform/files.h"
+#include "engine/core/node.h"
+#include "engine/platform/settings.h"
 #include "game/app/SceneList.h"
 #include "game/shell/Route.h"
 

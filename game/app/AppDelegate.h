@@ -1,7 +1,7 @@
 // The application shell: what the engine calls at launch and when the app
 // goes to the background or comes back. Holds no game state.
 #pragma once
-#include "engine/types.h"
+#include "engine/base/types.h"
 #include <functional>
 
 namespace engine { class Scene; }

@@ -13,10 +13,10 @@
 //   capture FILE                the current frame as PNG at FILE (relative to the cwd)
 //   mute                        all sound off / back on (the desktop's M key)
 #pragma once
-#include "engine/audio.h"
-#include "engine/event.h"
-#include "engine/renderer.h"
-#include "engine/types.h"
+#include "engine/platform/audio.h"
+#include "engine/core/event.h"
+#include "engine/media/renderer.h"
+#include "engine/base/types.h"
 #include "game/app/AppDelegate.h"
 #include <cstdint>
 #include <cstdio>

@@ -1,7 +1,7 @@
 #include "game/frontend/Policy.h"
-#include "engine/action.h"
-#include "engine/settings.h"
-#include "engine/texture.h"
+#include "engine/core/action.h"
+#include "engine/platform/settings.h"
+#include "engine/media/texture.h"
 #include "game/shell/Route.h"
 #include "game/shell/Keys.h"
 

@@ -1,6 +1,6 @@
 #include "game/promotion/ExitDialogRoom.h"
-#include "engine/sprite.h"
-#include "engine/texture.h"
+#include "engine/media/sprite.h"
+#include "engine/media/texture.h"
 #include "game/promotion/exitMenu.h"
 
 bool ExitDialogRoom::init() {

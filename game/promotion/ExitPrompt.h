@@ -8,10 +8,10 @@
 // menu and a scene, calls and answers that are dropped once the layer is gone,
 // and the checks on downloaded pictures.
 #pragma once
-#include "engine/action.h"
-#include "engine/event.h"
-#include "engine/http.h"
-#include "engine/ref.h"
+#include "engine/core/action.h"
+#include "engine/core/event.h"
+#include "engine/platform/http.h"
+#include "engine/base/ref.h"
 #include "game/promotion/Promotion.h"
 #include <array>
 #include <functional>

@@ -1,7 +1,7 @@
 #include "game/promotion/Promotion.h"
-#include "engine/files.h"
-#include "engine/settings.h"
-#include "engine/trace.h"
+#include "engine/platform/files.h"
+#include "engine/platform/settings.h"
+#include "engine/base/trace.h"
 #include "game/shell/Keys.h"
 #include <algorithm>
 #include <cctype>

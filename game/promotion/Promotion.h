@@ -7,9 +7,9 @@
 // every reader parses the stored text the same way. They take untrusted text:
 // pieces beyond the formats' fixed counts are ignored.
 #pragma once
-#include "engine/download.h"
-#include "engine/http.h"
-#include "engine/ref.h"
+#include "engine/platform/download.h"
+#include "engine/platform/http.h"
+#include "engine/base/ref.h"
 #include <array>
 #include <memory>
 #include <string>

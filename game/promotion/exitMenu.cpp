@@ -1,7 +1,7 @@
 #include "game/promotion/exitMenu.h"
-#include "engine/director.h"
-#include "engine/menu.h"
-#include "engine/settings.h"
+#include "engine/core/director.h"
+#include "engine/media/menu.h"
+#include "engine/platform/settings.h"
 #include "game/shell/ParentalGate.h"
 #include "game/shell/Keys.h"
 

@@ -2,7 +2,7 @@
 // blink, pupils that follow the finger, flip-books), the 0.4 s scene switch
 // and the touch gate. Each operation acts only on the node passed in.
 #pragma once
-#include "engine/scene_fwd.h"
+#include "engine/core/scene_fwd.h"
 #include "game/shell/Music.h"
 #include "game/shell/loadBanner.h"
 #include <string>

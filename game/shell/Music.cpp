@@ -1,7 +1,7 @@
 #include "game/shell/Music.h"
-#include "engine/audio.h"
-#include "engine/settings.h"
-#include "engine/trace.h"
+#include "engine/platform/audio.h"
+#include "engine/platform/settings.h"
+#include "engine/base/trace.h"
 #include "game/shell/Keys.h"
 
 // The mute switches are read at every call: a change takes effect at the next one.

@@ -1,11 +1,11 @@
 #include "game/shell/ParentalGate.h"
-#include "engine/action.h"
-#include "engine/director.h"
-#include "engine/event.h"
-#include "engine/label.h"
-#include "engine/random.h"
-#include "engine/trace.h"
-#include "engine/url.h"
+#include "engine/core/action.h"
+#include "engine/core/director.h"
+#include "engine/core/event.h"
+#include "engine/media/label.h"
+#include "engine/base/random.h"
+#include "engine/base/trace.h"
+#include "engine/platform/url.h"
 
 using namespace engine;
 

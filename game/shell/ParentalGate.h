@@ -13,9 +13,9 @@
 // "cancelled" (with why: close, wrong, outside, back, time, or left when its
 // scene goes first).
 #pragma once
-#include "engine/event.h"
-#include "engine/node.h"
-#include "engine/ref.h"
+#include "engine/core/event.h"
+#include "engine/core/node.h"
+#include "engine/base/ref.h"
 #include <array>
 #include <string>
 

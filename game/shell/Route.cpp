@@ -1,5 +1,5 @@
 #include "game/shell/Route.h"
-#include "engine/node.h"
+#include "engine/core/node.h"
 #include <algorithm>
 #include <string>
 #include <vector>

@@ -3,8 +3,8 @@
 // X::createScene() wraps a new layer in a scene (an empty scene if create failed).
 //   class Policy : public loadAd { public: HOTEL_SCENE(Policy) bool init() override; ... };
 #pragma once
-#include "engine/node.h"
-#include "engine/texture.h"
+#include "engine/core/node.h"
+#include "engine/media/texture.h"
 #include "game/shell/Route.h"
 #include "game/shell/ScenePictures.h"
 #include <new>

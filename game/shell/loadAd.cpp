@@ -1,11 +1,11 @@
 #include "game/shell/loadAd.h"
-#include "engine/action.h"
-#include "engine/director.h"
-#include "engine/menu.h"
-#include "engine/particle.h"
-#include "engine/progress.h"
-#include "engine/settings.h"
-#include "engine/trace.h"
+#include "engine/core/action.h"
+#include "engine/core/director.h"
+#include "engine/media/menu.h"
+#include "engine/media/particle.h"
+#include "engine/media/progress.h"
+#include "engine/platform/settings.h"
+#include "engine/base/trace.h"
 #include "game/shell/Keys.h"
 #include <algorithm>
 

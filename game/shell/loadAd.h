@@ -2,7 +2,7 @@
 // host is asked for an interstitial, its timing ("useCase", "load", "show")
 // and the two host callbacks.
 #pragma once
-#include "engine/ref.h"
+#include "engine/base/ref.h"
 #include "game/shell/Animations.h"
 #include "game/shell/Music.h"
 #include <functional>

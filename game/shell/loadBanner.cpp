@@ -1,7 +1,7 @@
 #include "game/shell/loadBanner.h"
-#include "engine/settings.h"
-#include "engine/sprite.h"
-#include "engine/trace.h"
+#include "engine/platform/settings.h"
+#include "engine/media/sprite.h"
+#include "engine/base/trace.h"
 #include "game/shell/Keys.h"
 #include <jansson.h>
 #include <algorithm>

@@ -2,7 +2,7 @@
 // banner's share of the screen once the host has reported the banner height,
 // and asks the host for a banner until then.
 #pragma once
-#include "engine/node.h"
+#include "engine/core/node.h"
 #include "host/bridge.h"
 #include <string>
 

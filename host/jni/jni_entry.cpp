@@ -2,7 +2,7 @@
 // envelope, and the outbound transport that calls the host's static
 // "RecieveCppMessage". Everything runs on the thread that drives the game.
 #include "host/bridge.h"
-#include "engine/trace.h"
+#include "engine/base/trace.h"
 #include <jni.h>
 
 namespace {

@@ -2,8 +2,8 @@
 // paths, taps in design points, and what the child heard, read back from the
 // trace with its virtual times.
 #pragma once
-#include "engine/event.h"
-#include "engine/http.h"
+#include "engine/core/event.h"
+#include "engine/platform/http.h"
 #include "game/activities/ActivityScene.h"
 #include "game/promotion/Promotion.h"
 #include "game/shell/Keys.h"

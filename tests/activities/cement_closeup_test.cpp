@@ -1,7 +1,7 @@
 // The shared repair close-up in its other setting (the pool wall's): cement
 // already in the bowl at the opening, the stage-done cue as each pour ends,
 // a looping stir, and the scene's own steps at the spread and the close.
-#include "engine/sprite.h"
+#include "engine/media/sprite.h"
 #include "game/activities/CementCloseUp.h"
 #include "game/shell/SceneFactory.h"
 #include "stage_play.h"

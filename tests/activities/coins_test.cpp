@@ -1,10 +1,10 @@
 // The coin bucket: the total and level in the settings, the coin flight and
 // its sound, and the score popup's digits.
 #include "activity_fixture.h"
-#include "engine/audio.h"
-#include "engine/label.h"
-#include "engine/sprite.h"
-#include "engine/texture.h"
+#include "engine/platform/audio.h"
+#include "engine/media/label.h"
+#include "engine/media/sprite.h"
+#include "engine/media/texture.h"
 #include "game/activities/Coins.h"
 #include "game/activities/GamePlaySceneRoomOutClean.h"
 #include "game/activities/GamePlayScenePassport.h"

@@ -2,9 +2,9 @@
 // eyes, the shared rubbing counter, tools let go early, the hammer, taps while
 // a sequence runs, leaving; and the route through the washroom and the dining
 // hall, from the room inside and from the hub.
-#include "engine/menu.h"
-#include "engine/sprite.h"
-#include "engine/texture.h"
+#include "engine/media/menu.h"
+#include "engine/media/sprite.h"
+#include "engine/media/texture.h"
 #include "game/activities/GamePlaySceneDiningClean.h"
 #include "game/frontend/GamePlaySceneSelect.h"
 #include "game/shell/Animations.h"

@@ -3,8 +3,8 @@
 // lands in the writable directory), the photo scene saves it once and goes
 // home, and a camera whose picture cannot be written leaves the room playable.
 #include "driver_script.h"
-#include "engine/files.h"
-#include "engine/texture.h"
+#include "engine/platform/files.h"
+#include "engine/media/texture.h"
 
 #ifdef HOTEL_DRIVER
 namespace {

@@ -3,9 +3,9 @@
 // four ways out (each the only one once pressed), and the camera, with a
 // capture that fails and one that outlives the scene.
 #include "activity_fixture.h"
-#include "engine/menu.h"
-#include "engine/particle.h"
-#include "engine/texture.h"
+#include "engine/media/menu.h"
+#include "engine/media/particle.h"
+#include "engine/media/texture.h"
 #include "game/activities/GamePlaySceneDress.h"
 #include "game/shell/Keys.h"
 #include "game/shell/Route.h"

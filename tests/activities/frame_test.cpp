@@ -2,9 +2,9 @@
 // scene, hit tests in a squashed layer, and the helpers the later activities
 // build their stages from.
 #include "activity_fixture.h"
-#include "engine/menu.h"
-#include "engine/particle.h"
-#include "engine/sprite.h"
+#include "engine/media/menu.h"
+#include "engine/media/particle.h"
+#include "engine/media/sprite.h"
 #include "game/activities/ActivityScene.h"
 #include "game/activities/GamePlaySceneRoomOutClean.h"
 #include "game/activities/GamePlayScenePassport.h"

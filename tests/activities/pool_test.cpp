@@ -4,10 +4,10 @@
 // spilled water's 236 moves, the wall tool let go, the hammers and the glue,
 // the three throws).
 #include "activity_fixture.h"
-#include "engine/menu.h"
-#include "engine/particle.h"
-#include "engine/sprite.h"
-#include "engine/texture.h"
+#include "engine/media/menu.h"
+#include "engine/media/particle.h"
+#include "engine/media/sprite.h"
+#include "engine/media/texture.h"
 #include "game/activities/Coins.h"
 #include "game/activities/GamePlaySceneSwimmingPool.h"
 #include "game/shell/Keys.h"

@@ -2,9 +2,9 @@
 // its target, what the child hears and when, taps before a stage opens, the
 // coins at the end, and leaving in the middle of a sequence.
 #include "activity_fixture.h"
-#include "engine/label.h"
-#include "engine/menu.h"
-#include "engine/particle.h"
+#include "engine/media/label.h"
+#include "engine/media/menu.h"
+#include "engine/media/particle.h"
 #include "game/activities/Coins.h"
 #include "game/activities/GamePlayScenePassport.h"
 #include "game/shell/Keys.h"

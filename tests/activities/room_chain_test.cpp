@@ -1,7 +1,7 @@
 // The rooms in the chain: reception → room outside → room inside → washroom
 // by next, back the other way, and the hub's rooms 1 and 2.
 #include "activity_fixture.h"
-#include "engine/menu.h"
+#include "engine/media/menu.h"
 #include "game/activities/GamePlaySceneRoomInClean.h"
 #include "game/activities/GamePlaySceneRoomOutClean.h"
 #include "game/activities/GamePlayScenePassport.h"

@@ -2,9 +2,9 @@
 // kept selected when let go, the floor stains scrubbed with the machine, the
 // pillow sewn in its close-up, the bed sheet, and leaving mid-sequence.
 #include "activity_fixture.h"
-#include "engine/menu.h"
-#include "engine/particle.h"
-#include "engine/sprite.h"
+#include "engine/media/menu.h"
+#include "engine/media/particle.h"
+#include "engine/media/sprite.h"
 #include "game/activities/GamePlaySceneRoomInClean.h"
 #include "game/shell/Keys.h"
 #include "game/shell/Route.h"

@@ -2,9 +2,9 @@
 // with their tools, the timed tap stages with what the child hears and when,
 // the held tools let go early, the guests' eyes, and leaving mid-sequence.
 #include "activity_fixture.h"
-#include "engine/menu.h"
-#include "engine/particle.h"
-#include "engine/sprite.h"
+#include "engine/media/menu.h"
+#include "engine/media/particle.h"
+#include "engine/media/sprite.h"
 #include "game/activities/GamePlaySceneRoomOutClean.h"
 #include "game/shell/Keys.h"
 

@@ -3,9 +3,9 @@
 // without the buttons and unsquashed, "savePhoto" goes out only once that
 // file is complete, a failed save can be tried again, and home leads back.
 #include "activity_fixture.h"
-#include "engine/files.h"
-#include "engine/menu.h"
-#include "engine/texture.h"
+#include "engine/platform/files.h"
+#include "engine/media/menu.h"
+#include "engine/media/texture.h"
 #include "game/activities/Coins.h"
 #include "game/activities/GamePlaySceneSnapShot.h"
 #include "game/shell/Keys.h"

@@ -5,7 +5,7 @@
 // stages before it.
 #pragma once
 #include "activity_fixture.h"
-#include "engine/node.h"
+#include "engine/core/node.h"
 #include "game/activities/ActivityScene.h"
 #include <string_view>
 

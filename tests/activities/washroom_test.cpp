@@ -2,10 +2,10 @@
 // each runs, drops that miss, taps while a sequence runs, the patch's rubbing
 // count, the cement close-up, the insects after the spray, and leaving in the
 // middle of a sequence.
-#include "engine/menu.h"
-#include "engine/particle.h"
-#include "engine/sprite.h"
-#include "engine/texture.h"
+#include "engine/media/menu.h"
+#include "engine/media/particle.h"
+#include "engine/media/sprite.h"
+#include "engine/media/texture.h"
 #include "game/activities/GamePlaySceneWashRoom.h"
 #include "game/shell/Animations.h"
 #include "game/shell/Keys.h"

@@ -2,11 +2,11 @@
 // engine's own loaders, and every asset name written in the game's code
 // resolves through the engine's search order to a file that loads.
 #include "support/harness.h"
-#include "engine/files.h"
-#include "engine/layout.h"
-#include "engine/particle.h"
-#include "engine/sprite.h"
-#include "engine/texture.h"
+#include "engine/platform/files.h"
+#include "engine/media/layout.h"
+#include "engine/media/particle.h"
+#include "engine/media/sprite.h"
+#include "engine/media/texture.h"
 #include <jansson.h>
 #include <cctype>
 #include <cstring>

@@ -2,8 +2,8 @@
 // stopping from inside callbacks.
 #include <functional>
 #include "support/harness.h"
-#include "engine/action.h"
-#include "engine/node.h"
+#include "engine/core/action.h"
+#include "engine/core/node.h"
 #include <vector>
 
 using namespace engine;

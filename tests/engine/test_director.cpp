@@ -1,8 +1,8 @@
 // The director: scene changes with and without a fade, on the virtual clock;
 // the frame loop's pause and end; the view's mapping of window pixels.
 #include "support/harness.h"
-#include "engine/action.h"
-#include "engine/node.h"
+#include "engine/core/action.h"
+#include "engine/core/node.h"
 #include <string>
 #include <vector>
 

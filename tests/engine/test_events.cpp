@@ -1,8 +1,8 @@
 // Touch and key dispatch: order, claiming, swallowing, pausing with the node,
 // changes made by callbacks during dispatch, and nothing during a fade.
 #include "support/harness.h"
-#include "engine/event.h"
-#include "engine/node.h"
+#include "engine/core/event.h"
+#include "engine/core/node.h"
 #include <string>
 #include <vector>
 

@@ -1,9 +1,9 @@
 // Reference counting, weak references and the node tree: order, lookup,
 // transforms, bounds and the lifecycle seen from the nodes.
 #include "support/harness.h"
-#include "engine/action.h"
-#include "engine/event.h"
-#include "engine/node.h"
+#include "engine/core/action.h"
+#include "engine/core/event.h"
+#include "engine/core/node.h"
 #include <string>
 #include <vector>
 

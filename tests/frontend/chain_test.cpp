@@ -1,7 +1,7 @@
 // The committed driver scripts for the front-end chain, run by the real
 // hotel-driver with no promotion server, read back from its trace.
 #include "promotion/promo_server_fixture.h"
-#include "engine/texture.h"
+#include "engine/media/texture.h"
 #include <gtest/gtest.h>
 #include <jansson.h>
 #include <sys/wait.h>

@@ -1,7 +1,7 @@
 // The room hub: the opening pan, choosing a room, next and back.
-#include "engine/menu.h"
-#include "engine/particle.h"
-#include "engine/scrollview.h"
+#include "engine/media/menu.h"
+#include "engine/media/particle.h"
+#include "engine/media/scrollview.h"
 #include "frontend_fixture.h"
 #include "game/frontend/GamePlaySceneSelect.h"
 #include "game/shell/Keys.h"

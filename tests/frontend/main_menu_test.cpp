@@ -1,6 +1,6 @@
 // The title screen: guests that talk at most once a second each, eyes that
 // follow the finger, the title's spin, the two buttons.
-#include "engine/menu.h"
+#include "engine/media/menu.h"
 #include "frontend_fixture.h"
 #include "game/frontend/MainMenu.h"
 #include "support/gate.h"

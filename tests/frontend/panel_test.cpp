@@ -1,7 +1,7 @@
 // The more-apps panel on the main menu, fed by a real promotion server
 // serving a copy of the sample folder with the privacy fields set per test.
-#include "engine/layout.h"
-#include "engine/sprite.h"
+#include "engine/media/layout.h"
+#include "engine/media/sprite.h"
 #include "frontend_fixture.h"
 #include "support/gate.h"
 #include "game/frontend/MainMenu.h"

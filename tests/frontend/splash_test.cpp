@@ -1,7 +1,7 @@
 // Splash: the promotion fetch is under way while the logo plays, the HTTP
 // client goes at 5 s, and the main menu follows once.
-#include "engine/http.h"
-#include "engine/particle.h"
+#include "engine/platform/http.h"
+#include "engine/media/particle.h"
 #include "frontend_fixture.h"
 #include "game/frontend/Splash.h"
 

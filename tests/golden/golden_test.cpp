@@ -3,10 +3,10 @@
 // rotations), which no other test sees. A moment is a start scene and a
 // script; a "capture NAME" line in it is compared with the frame NAME.
 // Frames are drawn at 480 x 320 to keep the references small.
-#include "engine/director.h"
-#include "engine/files.h"
-#include "engine/http.h"
-#include "engine/renderer.h"
+#include "engine/core/director.h"
+#include "engine/platform/files.h"
+#include "engine/platform/http.h"
+#include "engine/media/renderer.h"
 #include "game/promotion/Promotion.h"
 #include "game/app/GameRunner.h"
 #include "host/bridge.h"

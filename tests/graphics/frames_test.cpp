@@ -1,5 +1,5 @@
 #include "gfx_fixture.h"
-#include "engine/animate.h"
+#include "engine/media/animate.h"
 #include <cstdio>
 #include <filesystem>
 #include <fstream>

@@ -1,5 +1,5 @@
 #include "gfx_fixture.h"
-#include "engine/label.h"
+#include "engine/media/label.h"
 
 using namespace engine;
 

@@ -1,8 +1,8 @@
 // The quick decoder for the app's own pictures against the checked one
 // (libspng, every checksum): same pixels, scalar and vector unfilter alike.
 #include "gfx_fixture.h"
-#include "engine/png.h"
-#include "engine/workers.h"
+#include "engine/media/png.h"
+#include "engine/base/workers.h"
 #include <filesystem>
 #include <fstream>
 #include <zlib.h>

@@ -1,6 +1,6 @@
 #include "gfx_fixture.h"
 #include "support/golden.h"
-#include "engine/sprite.h"
+#include "engine/media/sprite.h"
 #include <cstring>
 #include <filesystem>
 

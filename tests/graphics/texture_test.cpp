@@ -1,7 +1,7 @@
 #include "gfx_fixture.h"
-#include "engine/sprite.h"
-#include "engine/files.h"
-#include "engine/workers.h"
+#include "engine/media/sprite.h"
+#include "engine/platform/files.h"
+#include "engine/base/workers.h"
 #include <cstring>
 #include <filesystem>
 #include <fstream>

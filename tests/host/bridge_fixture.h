@@ -2,7 +2,7 @@
 // recording handlers and "bundleid" reports.
 #pragma once
 #include "support/harness.h"
-#include "engine/node.h"
+#include "engine/core/node.h"
 #include "host/bridge.h"
 #include <jansson.h>
 #include <optional>

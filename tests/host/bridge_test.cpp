@@ -1,5 +1,5 @@
 #include "bridge_fixture.h"
-#include "engine/director.h"
+#include "engine/core/director.h"
 
 namespace {
 

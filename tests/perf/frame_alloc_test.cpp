@@ -3,12 +3,12 @@
 // the renderer attached or not. Counting is not timing, so it is a test.
 #include "support/alloc_counter.h"
 #include "support/harness.h"
-#include "engine/action.h"
-#include "engine/download.h"
-#include "engine/http.h"
-#include "engine/particle.h"
-#include "engine/renderer.h"
-#include "engine/sprite.h"
+#include "engine/core/action.h"
+#include "engine/platform/download.h"
+#include "engine/platform/http.h"
+#include "engine/media/particle.h"
+#include "engine/media/renderer.h"
+#include "engine/media/sprite.h"
 #include <memory>
 
 using namespace engine;

@@ -3,7 +3,7 @@
 // restored afterwards.
 #pragma once
 #include "support/harness.h"
-#include "engine/files.h"
+#include "engine/platform/files.h"
 #include <filesystem>
 #include <fstream>
 

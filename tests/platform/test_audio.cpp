@@ -1,6 +1,6 @@
 #include "asset_root.h"
 #include "trace_events.h"
-#include "engine/audio.h"
+#include "engine/platform/audio.h"
 
 using engine::Audio;
 using engine::RecordingAudio;

@@ -1,4 +1,4 @@
-#include "engine/random.h"
+#include "engine/base/random.h"
 #include <gtest/gtest.h>
 #include <climits>
 #include <set>

@@ -1,6 +1,6 @@
 #include "support/harness.h"
 #include "trace_events.h"
-#include "engine/files.h"
+#include "engine/platform/files.h"
 #include <algorithm>
 #include <csignal>
 #include <functional>

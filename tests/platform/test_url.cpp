@@ -1,6 +1,6 @@
 #include "support/harness.h"
 #include "trace_events.h"
-#include "engine/url.h"
+#include "engine/platform/url.h"
 
 struct UrlTest : EngineTest {
     void TearDown() override {

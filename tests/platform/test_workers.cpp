@@ -1,6 +1,6 @@
 // The worker pool's background tasks: a result is there when the caller takes
 // it in, whoever did the work, and a cancelled task that no one began never runs.
-#include "engine/workers.h"
+#include "engine/base/workers.h"
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <atomic>

@@ -1,6 +1,6 @@
 // Reads back what the trace recorded during a test.
 #pragma once
-#include "engine/trace.h"
+#include "engine/base/trace.h"
 #include <jansson.h>
 #include <memory>
 #include <string>

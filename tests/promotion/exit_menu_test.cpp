@@ -1,5 +1,5 @@
-#include "engine/layout.h"
-#include "engine/sprite.h"
+#include "engine/media/layout.h"
+#include "engine/media/sprite.h"
 #include "game/promotion/exitMenu.h"
 #include "game/shell/SceneFactory.h"
 #include "promotion_fixture.h"

@@ -12,9 +12,9 @@
 // server's stop cuts a stall short.
 #pragma once
 #include "apps/promo_server/promo_files.h"
-#include "engine/director.h"
-#include "engine/download.h"
-#include "engine/http.h"
+#include "engine/core/director.h"
+#include "engine/platform/download.h"
+#include "engine/platform/http.h"
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>

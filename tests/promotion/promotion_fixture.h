@@ -2,9 +2,9 @@
 // promotion resets in the settings store, and a real server whose folder the
 // test fills. The free helpers serve the exit dialog's tests too.
 #pragma once
-#include "engine/files.h"
-#include "engine/settings.h"
-#include "engine/trace.h"
+#include "engine/platform/files.h"
+#include "engine/platform/settings.h"
+#include "engine/base/trace.h"
 #include "game/promotion/Promotion.h"
 #include "game/shell/Keys.h"
 #include "game/frontend/Splash.h"

@@ -1,5 +1,5 @@
 #include "promotion_fixture.h"
-#include "engine/texture.h"
+#include "engine/media/texture.h"
 #include "game/promotion/ExitPrompt.h"
 
 using engine::Settings;

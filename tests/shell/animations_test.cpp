@@ -1,7 +1,7 @@
 // The shared motions and the audio wrapper, observed on the virtual clock.
-#include "engine/action.h"
-#include "engine/sprite.h"
-#include "engine/texture.h"
+#include "engine/core/action.h"
+#include "engine/media/sprite.h"
+#include "engine/media/texture.h"
 #include "game/shell/Keys.h"
 #include "game/shell/SceneFactory.h"
 #include "game/shell/loadAd.h"

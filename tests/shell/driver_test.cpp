@@ -1,7 +1,7 @@
 // The runner behind hotel-driver: script lines turned into input on the
 // virtual clock, the program's options, and reproducible traces.
-#include "engine/event.h"
-#include "engine/texture.h"
+#include "engine/core/event.h"
+#include "engine/media/texture.h"
 #include "game/app/GameRunner.h"
 #include "shell_fixture.h"
 #include <fstream>

@@ -1,6 +1,6 @@
 // The grown-ups' gate over a plain scene that counts the touches and back
 // keys reaching it.
-#include "engine/files.h"
+#include "engine/platform/files.h"
 #include "platform/trace_events.h"
 #include "shell_fixture.h"
 #include "support/gate.h"

@@ -1,6 +1,6 @@
 // Launch: the view, the first scene at virtual time 0, the launch defaults,
 // and the app going to the background and back.
-#include "engine/node.h"
+#include "engine/core/node.h"
 #include "game/frontend/Policy.h"
 #include "game/app/AppDelegate.h"
 #include "game/shell/Keys.h"

@@ -1,10 +1,10 @@
 // The renderer redraws only what changed; over the whole demo every frame it
 // draws (every fifth under the sanitizers) is the same, pixel for pixel, as a
 // full redraw of the same moment.
-#include "engine/audio.h"
-#include "engine/director.h"
-#include "engine/files.h"
-#include "engine/renderer.h"
+#include "engine/platform/audio.h"
+#include "engine/core/director.h"
+#include "engine/platform/files.h"
+#include "engine/media/renderer.h"
 #include "game/app/GameRunner.h"
 #include "host/bridge.h"
 #include <gtest/gtest.h>

@@ -2,11 +2,11 @@
 // list is exactly what its scene loads, and the pool changes nothing anyone
 // sees: the demo's trace is the same byte for byte without workers, with
 // several, and with several squeezed onto one core.
-#include "engine/audio.h"
-#include "engine/director.h"
-#include "engine/files.h"
-#include "engine/texture.h"
-#include "engine/workers.h"
+#include "engine/platform/audio.h"
+#include "engine/core/director.h"
+#include "engine/platform/files.h"
+#include "engine/media/texture.h"
+#include "engine/base/workers.h"
 #include "game/app/GameRunner.h"
 #include "game/shell/Route.h"
 #include "game/shell/ScenePictures.h"

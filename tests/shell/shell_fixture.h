@@ -2,9 +2,9 @@
 // no host registrations, outbound host messages collected with the virtual
 // time they were sent at.
 #pragma once
-#include "engine/audio.h"
-#include "engine/director.h"
-#include "engine/trace.h"
+#include "engine/platform/audio.h"
+#include "engine/core/director.h"
+#include "engine/base/trace.h"
 #include "game/app/SceneList.h"
 #include "host/bridge.h"
 #include "support/harness.h"

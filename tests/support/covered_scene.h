@@ -1,8 +1,8 @@
 // An activity-like scene for overlay tests and benchmarks: a button menu,
 // then the loading overlay over it, at creation.
 #pragma once
-#include "engine/menu.h"
-#include "engine/progress.h"
+#include "engine/media/menu.h"
+#include "engine/media/progress.h"
 #include "game/shell/SceneFactory.h"
 #include "game/shell/loadAd.h"
 

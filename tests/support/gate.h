@@ -1,9 +1,9 @@
 // The grown-ups' gate in tests: switched for one test (restored after), and
 // passed the way a grown-up passes it.
 #pragma once
-#include "engine/director.h"
-#include "engine/event.h"
-#include "engine/trace.h"
+#include "engine/core/director.h"
+#include "engine/core/event.h"
+#include "engine/base/trace.h"
 #include "game/shell/ParentalGate.h"
 #include <gtest/gtest.h>
 #include <string>

@@ -4,7 +4,7 @@
 // references anew from the frames drawn, for review when the art changes;
 // every frame drawn is also left in <build>/golden-out/ for a look.
 #pragma once
-#include "engine/texture.h"
+#include "engine/media/texture.h"
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <filesystem>

@@ -9,11 +9,11 @@
 // step(s) advances s virtual seconds in 1/60 s frames (rounded to the nearest
 // frame); frames(n) advances n frames. Nothing sleeps.
 #pragma once
-#include "engine/director.h"
-#include "engine/files.h"
-#include "engine/random.h"
-#include "engine/settings.h"
-#include "engine/trace.h"
+#include "engine/core/director.h"
+#include "engine/platform/files.h"
+#include "engine/base/random.h"
+#include "engine/platform/settings.h"
+#include "engine/base/trace.h"
 #include <gtest/gtest.h>
 #include <cmath>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 #include "widgets_fixture.h"
-#include "engine/label.h"
-#include "engine/layout.h"
-#include "engine/sprite.h"
+#include "engine/media/label.h"
+#include "engine/media/layout.h"
+#include "engine/media/sprite.h"
 
 using namespace engine;
 

@@ -1,5 +1,5 @@
 #include "widgets_fixture.h"
-#include "engine/menu.h"
+#include "engine/media/menu.h"
 
 using namespace engine;
 

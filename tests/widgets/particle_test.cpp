@@ -1,6 +1,6 @@
 #include "widgets_fixture.h"
-#include "engine/particle.h"
-#include "engine/renderer.h"
+#include "engine/media/particle.h"
+#include "engine/media/renderer.h"
 
 using namespace engine;
 

@@ -1,8 +1,8 @@
 #include "widgets_fixture.h"
-#include "engine/menu.h"
-#include "engine/progress.h"
-#include "engine/renderer.h"
-#include "engine/scrollview.h"
+#include "engine/media/menu.h"
+#include "engine/media/progress.h"
+#include "engine/media/renderer.h"
+#include "engine/media/scrollview.h"
 
 using namespace engine;
 

@@ -2,10 +2,10 @@
 // fixtures in the test's temporary directory, touches in design points.
 #pragma once
 #include "support/harness.h"
-#include "engine/director.h"
-#include "engine/event.h"
-#include "engine/node.h"
-#include "engine/texture.h"
+#include "engine/core/director.h"
+#include "engine/core/event.h"
+#include "engine/core/node.h"
+#include "engine/media/texture.h"
 #include <algorithm>
 #include <fstream>
 #include <vector>

@@ -2,8 +2,8 @@
 // built by hand. A short session is recorded and replayed by hotel-driver,
 // and the two traces must match byte for byte.
 #include "apps/desktop/DesktopSession.h"
-#include "engine/director.h"
-#include "engine/settings.h"
+#include "engine/core/director.h"
+#include "engine/platform/settings.h"
 #include "game/shell/Keys.h"
 #include <gtest/gtest.h>
 #include <filesystem>

@@ -1,9 +1,9 @@
 // Plays the game's part in the JVM test: registers handlers and sends
 // messages through libhotel's own bridge (this library links against it, so
 // there is one bridge, one director and one settings store).
-#include "engine/director.h"
-#include "engine/node.h"
-#include "engine/settings.h"
+#include "engine/core/director.h"
+#include "engine/core/node.h"
+#include "engine/platform/settings.h"
 #include "host/bridge.h"
 #include <jni.h>
 #include <string>

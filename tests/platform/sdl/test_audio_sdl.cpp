@@ -1,6 +1,6 @@
 #include "support/harness.h"
 #include "platform/trace_events.h"
-#include "engine/audio.h"
+#include "engine/platform/audio.h"
 #include <SDL_mixer.h>
 #include <fstream>
 
