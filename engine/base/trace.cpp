@@ -1,8 +1,8 @@
 #include "engine/base/trace.h"
+#include "engine/base/chars.h"
 #include "engine/core/director.h"
 #include <unistd.h>
 #include <atomic>
-#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -103,8 +103,7 @@ namespace {
 template <class T> std::string shortest(T v) {
     if (!std::isfinite(v)) return "null";
     char buf[32];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, r.ptr);
+    return std::string(buf, shortestChars(buf, buf + sizeof buf, v));
 }
 } // namespace
 

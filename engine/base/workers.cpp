@@ -46,6 +46,9 @@ public:
     void resize(int n) {
         finish();
         stop();
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+        n = 0;   // a WebAssembly build without threads: everything runs on the caller
+#endif
         for (int i = 0; i < std::max(0, n); ++i) threads_.emplace_back([this] { serve(); });
     }
     int size() const { return int(threads_.size()); }

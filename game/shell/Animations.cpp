@@ -7,7 +7,7 @@
 #include "engine/media/texture.h"
 #include "engine/base/trace.h"
 #include "game/shell/Keys.h"
-#include <charconv>
+#include "engine/base/chars.h"
 #include <cstdio>
 
 namespace {
@@ -20,8 +20,7 @@ constexpr float kDesignW = 960, kDesignH = 640;
 struct Fixed6 {
     char text[400];
     explicit Fixed6(double v) {
-        auto r = std::to_chars(text, text + sizeof text - 1, v, std::chars_format::fixed, 6);
-        *r.ptr = '\0';
+        *engine::fixedChars(text, text + sizeof text - 1, v, 6) = '\0';
     }
 };
 
