@@ -5,6 +5,7 @@ set(HOTEL_WEB_DEPS "${CMAKE_SOURCE_DIR}/build-web/deps/prefix" CACHE PATH "The l
 set(ENV{PKG_CONFIG_PATH} "${HOTEL_WEB_DEPS}/lib/pkgconfig")
 set(ENV{PKG_CONFIG_LIBDIR} "${HOTEL_WEB_DEPS}/lib/pkgconfig")
 list(APPEND CMAKE_FIND_ROOT_PATH "${HOTEL_WEB_DEPS}")
+set(HOTEL_WEB_SITE "${CMAKE_BINARY_DIR}/site" CACHE PATH "Where the page is put together")
 set(HOTEL_BUILD_TESTS OFF)
 set(HOTEL_BUILD_BENCH OFF)
 set(HOTEL_BUILD_DESKTOP OFF)
@@ -23,4 +24,44 @@ function(hotel_web_programs)
   target_link_options(hotel-driver PRIVATE ${common} -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1)
   set_target_properties(hotel-driver PROPERTIES SUFFIX .js
     LINK_DEPENDS ${CMAKE_SOURCE_DIR}/engine/platform/web/bridge.js)
+
+  # The page's program, in site/: hotel.js + hotel.wasm (SIMD), hotel-nosimd.* (a second tree).
+  set(site ${HOTEL_WEB_SITE})
+  add_executable(hotel-page ${CMAKE_SOURCE_DIR}/apps/web/main.cpp)
+  target_link_libraries(hotel-page PRIVATE hotel_game)
+  target_link_options(hotel-page PRIVATE ${common} -sENVIRONMENT=web -sFORCE_FILESYSTEM=1 -lidbfs.js
+    -sMODULARIZE=0 -sEXIT_RUNTIME=0 -sEXPORTED_RUNTIME_METHODS=FS,ENV,UTF8ToString,stringToUTF8,lengthBytesUTF8,addRunDependency,removeRunDependency -sEXPORTED_FUNCTIONS=_main,_malloc,_free)
+  if(HOTEL_WEB_SIMD)
+    set(page_name hotel)
+  else()
+    set(page_name hotel-nosimd)
+  endif()
+  set_target_properties(hotel-page PROPERTIES OUTPUT_NAME ${page_name} SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${site}
+    LINK_DEPENDS ${CMAKE_SOURCE_DIR}/engine/platform/web/bridge.js)
+  if(NOT HOTEL_WEB_SIMD)
+    return()
+  endif()
+
+  # The game's files as one package the page downloads (emscripten's file packager).
+  file(GLOB_RECURSE asset_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/*)
+  add_custom_command(OUTPUT ${site}/hotel.data ${site}/hotel-data.js
+    COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs python3 ${EMSCRIPTEN_ROOT_PATH}/tools/file_packager.py
+      ${site}/hotel.data --preload ${CMAKE_SOURCE_DIR}/assets@/assets --js-output=${site}/hotel-data.js --no-node
+    DEPENDS ${asset_files} COMMENT "Packing the game's files for the page")
+  file(GLOB page_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/*.html ${CMAKE_SOURCE_DIR}/web/*.js ${CMAKE_SOURCE_DIR}/web/*.css)
+  set(copied)
+  foreach(f ${page_files})
+    get_filename_component(n ${f} NAME)
+    add_custom_command(OUTPUT ${site}/${n} COMMAND ${CMAKE_COMMAND} -E copy ${f} ${site}/${n} DEPENDS ${f})
+    list(APPEND copied ${site}/${n})
+  endforeach()
+  # The same program without SIMD, for browsers that lack it.
+  include(ExternalProject)
+  ExternalProject_Add(hotel-page-nosimd SOURCE_DIR ${CMAKE_SOURCE_DIR} BINARY_DIR ${CMAKE_BINARY_DIR}/nosimd
+    CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${CMAKE_TOOLCHAIN_FILE} -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE}
+      -DCMAKE_CXX_FLAGS_RELEASE=${CMAKE_CXX_FLAGS_RELEASE} -DHOTEL_WEB_SIMD=OFF -DHOTEL_WEB_DEPS=${HOTEL_WEB_DEPS}
+      -DHOTEL_WEB_SITE=${site}
+    BUILD_COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR}/nosimd --target hotel-page
+    INSTALL_COMMAND "" BUILD_ALWAYS ON USES_TERMINAL_BUILD ON)
+  add_custom_target(site ALL DEPENDS ${site}/hotel.data ${copied} hotel-page hotel-page-nosimd)
 endfunction()

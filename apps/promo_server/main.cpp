@@ -1,6 +1,8 @@
-// promo-server --root DIR --port N
+// promo-server --root DIR --port N [--site DIR]
 // Serves the promotion files of DIR on 127.0.0.1 (port 0: a free one) and
 // prints "listening on http://127.0.0.1:<port>" once it accepts connections.
+// With --site it also serves the web page from that folder, so the page
+// fetches the promotion from its own origin.
 #include "apps/promo_server/promo_files.h"
 #include <csignal>
 #include <cstdio>
@@ -14,17 +16,18 @@ httplib::Server* g_server = nullptr;
 void onSignal(int) { if (g_server) g_server->stop(); }
 
 int usage() {
-    std::fprintf(stderr, "usage: promo-server --root DIR [--port N]\n");
+    std::fprintf(stderr, "usage: promo-server --root DIR [--port N] [--site DIR]\n");
     return 2;
 }
 }
 
 int main(int argc, char** argv) {
-    std::string root;
+    std::string root, site;
     long port = 8765;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--root" && i + 1 < argc) root = argv[++i];
+        else if (a == "--site" && i + 1 < argc) site = argv[++i];
         else if (a == "--port" && i + 1 < argc) {
             char* end = nullptr;
             port = std::strtol(argv[++i], &end, 10);
@@ -42,7 +45,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::string base = "http://127.0.0.1:" + std::to_string(bound);
-    promo_server::mount(server, root, base);
+    if (!site.empty() && !std::filesystem::is_directory(site)) {
+        std::fprintf(stderr, "promo-server: no such folder: %s\n", site.c_str());
+        return usage();
+    }
+    promo_server::mount(server, root, base, site);
     g_server = &server;
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);

@@ -17,6 +17,10 @@ const char* contentType(const std::string& path) {
     if (endsWith(path, ".txt")) return "text/plain";
     if (endsWith(path, ".xml")) return "text/xml";
     if (endsWith(path, ".png")) return "image/png";
+    if (endsWith(path, ".html")) return "text/html; charset=utf-8";
+    if (endsWith(path, ".js")) return "text/javascript";
+    if (endsWith(path, ".css")) return "text/css";
+    if (endsWith(path, ".wasm")) return "application/wasm";   // compiled while it downloads
     return "application/octet-stream";
 }
 
@@ -38,9 +42,10 @@ std::optional<std::string> resolve(const std::string& root, const std::string& r
     return file.string();
 }
 
-void mount(httplib::Server& server, const std::string& root, const std::string& base) {
-    server.Get(R"(/.*)", [root, base](const httplib::Request& req, httplib::Response& res) {
+void mount(httplib::Server& server, const std::string& root, const std::string& base, const std::string& site) {
+    server.Get(R"(/.*)", [root, base, site](const httplib::Request& req, httplib::Response& res) {
         std::optional<std::string> file = resolve(root, req.path);
+        if (!file && !site.empty()) file = resolve(site, req.path == "/" ? "/index.html" : req.path);
         if (!file) {
             res.status = 404;
             res.set_content("not found\n", "text/plain");

@@ -12,7 +12,9 @@ namespace promo_server {
 // The file a request path names, or nothing when it leaves the root or is no regular file.
 std::optional<std::string> resolve(const std::string& root, const std::string& requestPath);
 // Mounts GET / HEAD for every path; `base` is e.g. "http://127.0.0.1:8765".
-void mount(httplib::Server& server, const std::string& root, const std::string& base);
+// A path the root does not have is looked up in `site` (the web page's
+// folder, "/" its index.html) when one is given, under the same rules.
+void mount(httplib::Server& server, const std::string& root, const std::string& base, const std::string& site = "");
 // Binds 127.0.0.1:port (0: a free one); the bound port or -1.
 int bindLoopback(httplib::Server& server, int port);
 

@@ -84,4 +84,109 @@ mergeInto(LibraryManager.library, {
     if (t && t.abort && !t.done) t.abort.abort();
     delete hotelNet.live[id];
   },
+
+  // --- Web Audio: decoded once per file, from the game's own files -----------
+  $hotelAudio: {
+    ctx: null,
+    buffers: {},      // path -> Promise of an AudioBuffer (null: undecodable)
+    music: null,      // {path, source, gain}
+    musicVolume: 1,
+    effects: {},      // id -> source
+    context: function() {
+      if (!hotelAudio.ctx) {
+        var C = typeof AudioContext !== 'undefined' ? AudioContext : (typeof webkitAudioContext !== 'undefined' ? webkitAudioContext : null);
+        if (!C) return null;
+        hotelAudio.ctx = new C();
+        Module.audioContext = hotelAudio.ctx;
+      }
+      return hotelAudio.ctx;
+    },
+    buffer: function(path) {
+      var ctx = hotelAudio.context();
+      if (!ctx) return Promise.resolve(null);
+      if (!hotelAudio.buffers[path]) {
+        var bytes;
+        try { bytes = FS.readFile(path); } catch (e) { bytes = null; }
+        hotelAudio.buffers[path] = !bytes ? Promise.resolve(null) :
+          new Promise(function(ok) {
+            ctx.decodeAudioData(bytes.slice().buffer, ok, function() { ok(null); });
+          });
+      }
+      return hotelAudio.buffers[path];
+    },
+    play: function(buf, loop, gainValue, pan, pitch) {
+      var ctx = hotelAudio.ctx;
+      var source = ctx.createBufferSource();
+      source.buffer = buf;
+      source.loop = !!loop;
+      source.playbackRate.value = pitch > 0 ? pitch : 1;
+      var gain = ctx.createGain();
+      gain.gain.value = gainValue;
+      var last = gain;
+      if (pan && ctx.createStereoPanner) {
+        var p = ctx.createStereoPanner();
+        p.pan.value = Math.max(-1, Math.min(1, pan));
+        gain.connect(p);
+        last = p;
+      }
+      source.connect(gain);
+      last.connect(ctx.destination);
+      source.start();
+      return {source: source, gain: gain};
+    },
+  },
+  hotel_audio_music__deps: ['$hotelAudio'],
+  hotel_audio_music: function(path, loop) {
+    path = UTF8ToString(path);
+    var m = hotelAudio.music;
+    if (m && m.source) try { m.source.stop(); } catch (e) {}
+    var want = {path: path, source: null, gain: null};
+    hotelAudio.music = want;
+    hotelAudio.buffer(path).then(function(buf) {
+      if (hotelAudio.music !== want || !buf) return;
+      var p = hotelAudio.play(buf, loop, hotelAudio.musicVolume, 0, 1);
+      want.source = p.source;
+      want.gain = p.gain;
+    });
+  },
+  hotel_audio_music_stop__deps: ['$hotelAudio'],
+  hotel_audio_music_stop: function() {
+    var m = hotelAudio.music;
+    if (m && m.source) try { m.source.stop(); } catch (e) {}
+    hotelAudio.music = null;
+  },
+  hotel_audio_music_volume__deps: ['$hotelAudio'],
+  hotel_audio_music_volume: function(v) {
+    hotelAudio.musicVolume = v;
+    var m = hotelAudio.music;
+    if (m && m.gain) m.gain.gain.value = v;
+  },
+  hotel_audio_music_playing__deps: ['$hotelAudio'],
+  hotel_audio_music_playing: function() { return hotelAudio.music ? 1 : 0; },
+  hotel_audio_effect__deps: ['$hotelAudio'],
+  hotel_audio_effect: function(path, loop, pitch, pan, gain, id) {
+    path = UTF8ToString(path);
+    hotelAudio.effects[id] = 'pending';
+    hotelAudio.buffer(path).then(function(buf) {
+      if (hotelAudio.effects[id] !== 'pending') return;
+      if (!buf) { delete hotelAudio.effects[id]; return; }
+      var p = hotelAudio.play(buf, loop, gain, pan, pitch);
+      hotelAudio.effects[id] = p.source;
+      p.source.onended = function() { if (hotelAudio.effects[id] === p.source) delete hotelAudio.effects[id]; };
+    });
+  },
+  hotel_audio_effect_stop__deps: ['$hotelAudio'],
+  hotel_audio_effect_stop: function(id) {
+    var s = hotelAudio.effects[id];
+    if (s && s !== 'pending') try { s.stop(); } catch (e) {}
+    delete hotelAudio.effects[id];
+  },
+  hotel_audio_effects_stop__deps: ['$hotelAudio'],
+  hotel_audio_effects_stop: function() {
+    for (var id in hotelAudio.effects) {
+      var s = hotelAudio.effects[id];
+      if (s && s !== 'pending') try { s.stop(); } catch (e) {}
+    }
+    hotelAudio.effects = {};
+  },
 });
