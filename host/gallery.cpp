@@ -5,27 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace host::gallery {
-namespace {
-
-bool writeAll(int fd, const std::string& data) {
-    size_t done = 0;
-    while (done < data.size()) {
-        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += size_t(n);
-    }
-    return true;
-}
-
-} // namespace
-
 std::string defaultDir() {
     const char* pictures = std::getenv("XDG_PICTURES_DIR");
     const char* home = std::getenv("HOME");
@@ -56,28 +38,30 @@ std::string save(const std::string& picture, const std::string& dir) {
         engine::log("gallery: no picture at %s", picture.c_str());
         return {};
     }
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    // Complete under a hidden temporary name first; then linked to a free name,
-    // which fails instead of replacing a photo that is already there.
-    std::string tmp = (std::filesystem::path(dir) / ".hotel-photo-XXXXXX").string();
-    int fd = ::mkstemp(tmp.data());
-    if (fd < 0) {
+    engine::platform::Store& store = engine::platform::store();
+    std::string why;
+    store.makeFolders(dir, why);
+    // Complete under a hidden temporary name first; then placed under a free
+    // name, which fails instead of replacing a photo that is already there.
+    auto file = store.create((std::filesystem::path(dir) / ".hotel-photo-").string());
+    if (!file) {
         engine::log("gallery: cannot write into %s: %s", dir.c_str(), std::strerror(errno));
         return {};
     }
-    bool ok = ::fchmod(fd, 0644) == 0 && writeAll(fd, *bytes) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
+    bool ok = file->write(bytes->data(), bytes->size());
     std::string placed;
     for (int n = 1; ok && placed.empty() && n < 100000; ++n) {
         char name[32];
         std::snprintf(name, sizeof name, "hotel-%04d.png", n);
         std::string target = (std::filesystem::path(dir) / name).string();
-        if (::link(tmp.c_str(), target.c_str()) == 0) placed = target;
-        else if (errno != EEXIST) ok = false;
+        switch (file->place(target, false, true)) {
+        case engine::platform::StoreFile::Placed::Done: placed = target; break;
+        case engine::platform::StoreFile::Placed::Taken: break;
+        case engine::platform::StoreFile::Placed::Failed: ok = false; break;
+        }
     }
     const int err = errno;
-    ::unlink(tmp.c_str());
+    file.reset();
     if (placed.empty()) {
         engine::log("gallery: cannot save the photo into %s: %s", dir.c_str(), std::strerror(err));
         return {};

@@ -6,6 +6,12 @@ set(ENV{PKG_CONFIG_PATH} "${HOTEL_WEB_DEPS}/lib/pkgconfig")
 set(ENV{PKG_CONFIG_LIBDIR} "${HOTEL_WEB_DEPS}/lib/pkgconfig")
 list(APPEND CMAKE_FIND_ROOT_PATH "${HOTEL_WEB_DEPS}")
 set(HOTEL_WEB_SITE "${CMAKE_BINARY_DIR}/site" CACHE PATH "Where the page is put together")
+# POSIX files on emscripten's file system (the page mounts IndexedDB under the writable folder);
+# the network through JavaScript; no threads (they need a cross-origin isolated page).
+set(HOTEL_SYSTEM posix CACHE STRING "" FORCE)
+set(HOTEL_NETWORK web CACHE STRING "" FORCE)
+set(HOTEL_THREADS OFF CACHE BOOL "" FORCE)
+set(HOTEL_JNI OFF CACHE BOOL "" FORCE)
 set(HOTEL_BUILD_TESTS OFF)
 set(HOTEL_BUILD_BENCH OFF)
 set(HOTEL_BUILD_DESKTOP OFF)

@@ -367,8 +367,7 @@ void DesktopSession::present() {
     if (cardShown_) {
         SDL_RenderCopy(sdl_, card_, nullptr, &b);
     } else {
-        if (const engine::Renderer* fb = runner_ ? runner_->renderer() : nullptr)
-            SDL_UpdateTexture(frame_, nullptr, fb->pixels(), fb->width() * 4);
+        if (runner_) runner_->present(*this);
         SDL_RenderCopy(sdl_, frame_, nullptr, &b);
         if (bannerShown_ && bannerPx_ > 0) {
             const int h = bannerPx_ * b.h / fh_;
@@ -378,6 +377,10 @@ void DesktopSession::present() {
         }
     }
     SDL_RenderPresent(sdl_);
+}
+
+void DesktopSession::show(const uint8_t* rgba, int width, int height) {
+    if (width == fw_ && height == fh_) SDL_UpdateTexture(frame_, nullptr, rgba, width * 4);
 }
 
 bool DesktopSession::ended() const { return finished_ || (runner_ && runner_->ended()); }

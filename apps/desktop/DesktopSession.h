@@ -38,7 +38,7 @@ SDL_Rect letterbox(int ww, int wh, int fw, int fh);
 // A window point in frame pixels. False on a bar, unless `clamp` pulls it to the frame's edge.
 bool windowToFrame(const SDL_Rect& box, int fw, int fh, int x, int y, bool clamp, engine::Vec2& out);
 
-class DesktopSession {
+class DesktopSession : engine::platform::Surface {
 public:
     explicit DesktopSession(DesktopOptions options);
     ~DesktopSession();
@@ -77,6 +77,7 @@ private:
     SDL_Rect outputBox() const;     // ... in renderer pixels (drawing)
     void buildCard();
     void setIcon();
+    void show(const uint8_t* rgba, int width, int height) override;   // the game's frame into the window's texture
 
     DesktopOptions opts_;
     std::unique_ptr<shell::GameRunner> runner_;

@@ -5,7 +5,6 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -215,34 +214,14 @@ private:
     std::chrono::steady_clock::time_point lastFlush_{};
 };
 
-constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-struct sigaction gPrevious[std::size(kFatalSignals)];
-
-void onFatalSignal(int sig, siginfo_t* info, void*) {
-    HeldLog::instance().flushFromSignal();
-    // Put the earlier handler back; returning re-runs the fault (abort()
-    // raises again by itself), which now reaches it. A sent signal is sent again.
-    for (size_t i = 0; i < std::size(kFatalSignals); ++i)
-        if (kFatalSignals[i] == sig) sigaction(sig, &gPrevious[i], nullptr);
-    if (info && info->si_code <= 0) raise(sig);
-}
-
 } // namespace
 
 void setLogBatching(bool on) { HeldLog::instance().setBatching(on); }
 void flushLog() { HeldLog::instance().flush(); }
 void logFrameEnded() { HeldLog::instance().frameEnded(); }
 
-void flushLogOnFatalSignals() {
-    HeldLog::instance();   // made now, not inside a handler
-    for (size_t i = 0; i < std::size(kFatalSignals); ++i) {
-        struct sigaction sa {};
-        sa.sa_sigaction = onFatalSignal;
-        sigemptyset(&sa.sa_mask);
-        sa.sa_flags = SA_SIGINFO | SA_NODEFER;
-        sigaction(kFatalSignals[i], &sa, &gPrevious[i]);
-    }
-}
+void flushLogFromCrash() { HeldLog::instance().flushFromSignal(); }
+void prepareCrashFlush() { HeldLog::instance(); }
 
 void vlog(const char* fmt, va_list ap) {
     // Formatted once into a stack buffer; only a longer line is formatted again.

@@ -7,7 +7,6 @@
 #include <spng.h>
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <map>
 #include <memory>
 
@@ -164,6 +163,17 @@ struct TextureCache::Impl {
     }
 
     bool shipped(const std::string& full) const { return Files::instance().isOwn(full); }
+
+    // Keyed by asset path: another asset source names other pictures.
+    unsigned source = Files::instance().rootGeneration();
+    void followSource() {
+        if (source == Files::instance().rootGeneration()) return;
+        source = Files::instance().rootGeneration();
+        for (auto& [full, f] : fetching) workers::cancel(f.task);
+        fetching.clear();
+        ready.clear();
+        byPath.clear();
+    }
 };
 
 TextureCache::TextureCache() : impl_(new Impl) {}
@@ -174,6 +184,7 @@ TextureCache& TextureCache::instance() {
 }
 
 Texture* TextureCache::addImage(const std::string& path) {
+    impl_->followSource();
     std::string full = Files::instance().fullPathFor(path);
     if (full.empty()) {
         log("image: cannot load %s", path.c_str());
@@ -216,6 +227,7 @@ Texture* TextureCache::addImage(const std::string& path) {
 }
 
 Texture* TextureCache::getTextureForKey(const std::string& path) const {
+    impl_->followSource();
     auto it = impl_->byPath.find(Files::instance().fullPathFor(path));
     if (it == impl_->byPath.end()) return nullptr;
     it->second.generation = cacheGeneration();
@@ -232,6 +244,7 @@ void TextureCache::preload(const std::vector<std::string>& paths) {
         bool ok = false, opaque = false;
     };
     std::vector<Job> jobs;
+    impl_->followSource();
     for (const std::string& p : paths) {
         std::string full = Files::instance().fullPathFor(p);
         if (full.empty() || !impl_->shipped(full) || impl_->ready.count(full)) continue;
@@ -256,10 +269,8 @@ void TextureCache::preload(const std::vector<std::string>& paths) {
     }
     // Largest files first, so the last one to start is a small one.
     std::vector<std::pair<std::uintmax_t, size_t>> order;
-    for (size_t i = 0; i < jobs.size(); ++i) {
-        std::error_code ec;
-        order.emplace_back(std::filesystem::file_size(jobs[i].full, ec), i);
-    }
+    for (size_t i = 0; i < jobs.size(); ++i)
+        order.emplace_back(Files::sizeOf(jobs[i].full).value_or(UINTMAX_MAX), i);
     std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first || (a.first == b.first && a.second < b.second); });
     // Pure work on the workers, in three rounds: read and inflate everything,
     // unfiltering and premultiplying all but the large pictures; unfilter those
@@ -317,6 +328,7 @@ void TextureCache::preload(const std::vector<std::string>& paths) {
 
 void TextureCache::prefetch(const std::vector<std::string>& paths) {
     const uint64_t now = cacheGeneration();
+    impl_->followSource();
     for (const std::string& p : paths) {
         std::string full = Files::instance().fullPathFor(p);
         if (full.empty() || !impl_->shipped(full) || impl_->ready.count(full)) continue;

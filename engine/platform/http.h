@@ -1,5 +1,5 @@
-// Asynchronous HTTP GET on libcurl's multi interface, polled once per frame
-// from the main loop (no threads of our own). Completion callbacks run inside
+// Asynchronous HTTP GET on the platform's transport (libcurl natively),
+// polled once per frame from the main loop (no threads of our own). Completion callbacks run inside
 // Director::tick(); they must capture a WeakRef to anything they touch.
 // destroyInstance() cancels whatever is pending: those callbacks never run.
 // Only http and https (certificates verified); redirects stay on those two.

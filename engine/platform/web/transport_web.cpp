@@ -4,7 +4,8 @@
 // transfer gave back. An answer is taken no earlier than the next poll or
 // wait after its start, as with libcurl, so a run's frames do not depend on
 // how fast the other side was.
-#include "engine/platform/transfer.h"
+#include "engine/platform/platform.h"
+#include <map>
 #include <utility>
 
 extern "C" {
@@ -17,9 +18,27 @@ void hotel_net_body(int js, char* out);
 void hotel_net_forget(int js);     // aborts one in flight
 }
 
-namespace engine::net {
+namespace engine::platform {
+namespace {
 
-struct Transfers::Active {
+class WebTransport : public Transport {
+public:
+    ~WebTransport() override;
+    int start(const TransferSpec& spec, Sink sink, std::string& why) override;
+    void cancel(int id) override;
+    size_t active() const override { return active_.size(); }
+    std::vector<Finished> poll() override;
+    void wait(int ms) override;
+
+private:
+    struct Active;
+    std::map<int, std::unique_ptr<Active>> active_;
+    std::vector<Finished> ready_;   // taken during wait(), handed out by poll()
+    int nextId_ = 1;
+    void drive();
+};
+
+struct WebTransport::Active {
     int id = 0;
     int js = 0;
     Sink sink;
@@ -27,13 +46,11 @@ struct Transfers::Active {
     bool fresh = true;   // started since the last poll
 };
 
-Transfers::Transfers() = default;
-
-Transfers::~Transfers() {
+WebTransport::~WebTransport() {
     while (!active_.empty()) cancel(active_.begin()->first);
 }
 
-int Transfers::start(const TransferSpec& spec, Sink sink, std::string& why) {
+int WebTransport::start(const TransferSpec& spec, Sink sink, std::string& why) {
     if (spec.url.empty()) { why = "empty address"; return 0; }
     auto a = std::make_unique<Active>();
     a->js = hotel_net_start(spec.url.c_str(), spec.connectTimeout, spec.totalTimeout, double(spec.sizeCap));
@@ -46,14 +63,14 @@ int Transfers::start(const TransferSpec& spec, Sink sink, std::string& why) {
     return id;
 }
 
-void Transfers::cancel(int id) {
+void WebTransport::cancel(int id) {
     auto it = active_.find(id);
     if (it == active_.end()) return;
     hotel_net_forget(it->second->js);
     active_.erase(it);
 }
 
-void Transfers::drive() {
+void WebTransport::drive() {
     std::vector<int> ended;
     for (auto& [id, a] : active_) {
         if (a->fresh || !hotel_net_done(a->js)) continue;
@@ -84,15 +101,19 @@ void Transfers::drive() {
     for (int id : ended) cancel(id);
 }
 
-std::vector<Finished> Transfers::poll() {
+std::vector<Finished> WebTransport::poll() {
     if (!active_.empty()) drive();
     for (auto& [id, a] : active_) a->fresh = false;
     return std::exchange(ready_, {});
 }
 
 // The page cannot block; under Node the answer is already in.
-void Transfers::wait(int) {
+void WebTransport::wait(int) {
     if (!active_.empty() && ready_.empty()) drive();
 }
 
-} // namespace engine::net
+} // namespace
+
+std::unique_ptr<Transport> makeTransport() { return std::make_unique<WebTransport>(); }
+
+} // namespace engine::platform
