@@ -112,7 +112,7 @@ public:
     virtual size_t active() const = 0;
     // Moves transfers along; those that ended since the last call.
     virtual std::vector<Finished> poll() = 0;
-    // Blocks up to `ms` real milliseconds until one ends (headless runs only).
+    // Blocks up to `ms` real milliseconds until every one has ended (headless runs only).
     virtual void wait(int ms) = 0;
 };
 // The backend's (curl: libcurl; none: every start fails "no network").

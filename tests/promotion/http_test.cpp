@@ -50,6 +50,25 @@ TEST_F(HttpTest, AnswersWithinTheVirtualSecondAfterSending) {
     EXPECT_TRUE(traced);
 }
 
+// Requests sent together and answered at once reach the game in one frame, in
+// the order they were sent, whichever answer the network delivered first: a
+// headless run's trace does not depend on the server's speed.
+TEST_F(HttpTest, AnswersSentTogetherArriveInOneFrameInSendingOrder) {
+    for (int run = 0; run < 5; ++run) {
+        std::vector<std::pair<int, unsigned>> got;   // request, frame
+        unsigned frame = 0;
+        for (int i = 0; i < 6; ++i)
+            HttpClient::getInstance()->send({server.url(i % 2 ? "/hello.txt" : "/fail/500"), "t", 0,
+                                             [&got, &frame, i](const HttpResponse&) { got.push_back({i, frame}); }});
+        for (; frame < 60 && got.size() < 6; ++frame) networkFrame();
+        ASSERT_EQ(got.size(), 6u);
+        for (int i = 0; i < 6; ++i) {
+            EXPECT_EQ(got[i].first, i) << "run " << run;
+            EXPECT_EQ(got[i].second, got[0].second) << "run " << run << ", request " << i;
+        }
+    }
+}
+
 // What a real network gives: every case answers (no hang), failures say why.
 TEST_F(HttpTest, FailuresAreReportedNotHung) {
     struct Case { const char* name; std::string url; bool succeeded; long status; };

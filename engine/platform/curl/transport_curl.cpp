@@ -1,5 +1,6 @@
 // Network transport: libcurl's multi interface, driven from the main loop.
 #include "engine/platform/platform.h"
+#include <algorithm>
 #include <chrono>
 #include <curl/curl.h>
 #include <map>
@@ -135,15 +136,19 @@ void CurlTransport::drive() {
 
 std::vector<Finished> CurlTransport::poll() {
     if (!active_.empty()) drive();
+    // In the order they started, not the order libcurl saw them end.
+    std::sort(ready_.begin(), ready_.end(), [](const Finished& a, const Finished& b) { return a.id < b.id; });
     return std::exchange(ready_, {});
 }
 
 void CurlTransport::wait(int ms) {
     using clock = std::chrono::steady_clock;
     const auto deadline = clock::now() + std::chrono::milliseconds(ms);
-    while (!active_.empty() && ready_.empty()) {
+    // Every transfer, not only the first to end: answers that all came within
+    // the wait reach the game in one frame, whichever libcurl read first.
+    while (!active_.empty()) {
         drive();
-        if (!ready_.empty()) return;
+        if (active_.empty()) return;
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now()).count();
         if (left <= 0) return;
         curl_multi_poll(M(multi_), nullptr, 0, static_cast<int>(left), nullptr);
