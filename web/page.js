@@ -62,6 +62,7 @@
 
   let syncing = false, syncAgain = false;
   const page = {
+    startHeld: query.has('hold'),   // the game waits for page.play() (tests)
     syncs: 0,
     firstFrameAt: 0,
     downloads: 0,
@@ -107,11 +108,11 @@
         if (syncAgain) { syncAgain = false; page.sync(); }
       });
     },
-    lastSync: 0,
-    maybeSync() {
-      const now = performance.now();
-      if (now - page.lastSync < 500) return;
-      page.lastSync = now;
+    dirty: false,
+    changed() { page.dirty = true; },
+    syncIfChanged() {
+      if (!page.dirty) return;
+      page.dirty = false;
       page.sync();
     },
     ended() { say('Goodbye! Reload the page to play again.'); },
@@ -127,10 +128,13 @@
     play(lines) {
       const n = lengthBytesUTF8(lines) + 1, p = _malloc(n);
       stringToUTF8(lines, p, n);
+      page.stepped = true;
       const ok = Module._hotel_play(p);
+      page.stepped = false;
       _free(p);
       return ok === 1;
     },
+    stepped: false,   // inside play(): the network answers at once
   };
 
   // --- input -----------------------------------------------------------------------
@@ -183,6 +187,7 @@
 
   // --- loading ---------------------------------------------------------------------
   let running = false;
+  const AC = window.AudioContext || window.webkitAudioContext;
   const args = ['--promo-server', location.origin, '--writable', SAVE, '--screen', frame.w + 'x' + frame.h];
   if (query.has('parental-gate')) args.push('--parental-gate');
   if (/^\d+$/.test(query.get('seed') || '')) args.push('--seed', query.get('seed'));
@@ -191,6 +196,7 @@
     arguments: args,
     page,
     simd,
+    audioContext: AC ? new AC() : null,
     noInitialRun: false,
     preRun: [() => {
       ENV.HOTEL_ASSETS = '/assets';

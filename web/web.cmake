@@ -15,6 +15,8 @@ set(HOTEL_JNI OFF CACHE BOOL "" FORCE)
 set(HOTEL_BUILD_TESTS OFF)
 set(HOTEL_BUILD_BENCH OFF)
 set(HOTEL_BUILD_DESKTOP OFF)
+# emscripten finds its JavaScript parser (acorn, from Debian's node-acorn) only through NODE_PATH.
+set_property(GLOBAL PROPERTY RULE_LAUNCH_LINK "${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs")
 # clang's notes on code GCC builds cleanly (a constant a template uses, a member only one backend reads).
 add_compile_options(-Wno-unused-const-variable -Wno-unused-private-field -Wno-unused-lambda-capture)
 if(HOTEL_WEB_SIMD)

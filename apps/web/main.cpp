@@ -10,6 +10,7 @@
 #include "engine/core/director.h"
 #include "engine/platform/audio.h"
 #include "engine/platform/files.h"
+#include "engine/platform/platform.h"
 #include "engine/platform/settings.h"
 #include "engine/platform/url.h"
 #include "game/app/GameRunner.h"
@@ -48,7 +49,8 @@ struct Page {
     bool bannerShown = false;
     int bannerPx = 0;
     bool cardShown = false;
-    double last = 0, owedTime = 0;
+    double last = 0;
+    engine::platform::FramePacer pacer;
     int fw = 960, fh = 640;
     bool firstFrameShown = false;
     bool held = false;   // real time is not paid out (tests step the game by script lines)
@@ -115,7 +117,7 @@ struct Page {
         background = on;
         if (on) runner->background();
         else runner->foreground();
-        EM_ASM({ Module.page.sync(); });   // the background flushed the settings
+        EM_ASM({ Module.page.syncIfChanged(); });   // the background flushed the settings
     }
     engine::Vec2 lastDesign{0, 0};
 
@@ -143,12 +145,11 @@ struct Page {
     // One animation frame: the real time since the last, in whole 1/60 s frames.
     void step() {
         const double t = emscripten_get_now() / 1000.0;
-        owedTime = held ? 0 : std::min(owedTime + (t - last), 4.0 * engine::kFrameStep);
+        int frames = pacer.framesFor(held ? 0 : t - last);
         last = t;
         bool drew = false;
-        while (owedTime >= engine::kFrameStep && !runner->ended()) {
+        for (; frames > 0 && !runner->ended(); --frames) {
             frame();
-            owedTime -= engine::kFrameStep;
             drew = true;
         }
         if (runner->ended()) {
@@ -158,11 +159,57 @@ struct Page {
             return;
         }
         if (drew) present();
-        EM_ASM({ Module.page.maybeSync(); });
+        EM_ASM({ Module.page.syncIfChanged(); });
     }
 };
 
 Page* g_page = nullptr;
+
+// The writable folder is emscripten's IndexedDB-backed file system: a change
+// reaches IndexedDB when the page syncs it, which it does after each frame
+// that changed a file (one sync at a time).
+void changed() { EM_ASM({ Module.page.changed(); }); }
+
+class SyncedFile : public engine::platform::StoreFile {
+public:
+    explicit SyncedFile(std::unique_ptr<engine::platform::StoreFile> f) : f_(std::move(f)) {}
+    bool write(const void* data, size_t len) override { return f_->write(data, len); }
+    Placed place(const std::string& path, bool replace, bool syncFolder) override {
+        Placed p = f_->place(path, replace, syncFolder);
+        if (p == Placed::Done) changed();
+        return p;
+    }
+private:
+    std::unique_ptr<engine::platform::StoreFile> f_;
+};
+
+class SyncedStore : public engine::platform::Store {
+public:
+    std::unique_ptr<engine::platform::StoreFile> create(const std::string& tempPrefix) override {
+        auto f = s_->create(tempPrefix);
+        return f ? std::make_unique<SyncedFile>(std::move(f)) : nullptr;
+    }
+    engine::platform::ReadStatus read(const std::string& path, size_t cap, std::string& out, std::string& why) const override {
+        return s_->read(path, cap, out, why);
+    }
+    bool isFile(const std::string& path) const override { return s_->isFile(path); }
+    std::optional<uint64_t> size(const std::string& path) const override { return s_->size(path); }
+    void syncFolderOf(const std::string& path) override { s_->syncFolderOf(path); changed(); }
+    bool rename(const std::string& from, const std::string& to) override { return after(s_->rename(from, to)); }
+    bool remove(const std::string& path) override { return after(s_->remove(path)); }
+    void removeTree(const std::string& dir) override { s_->removeTree(dir); changed(); }
+    std::vector<std::string> list(const std::string& dir) const override { return s_->list(dir); }
+    bool makeFolders(const std::string& dir, std::string& why) override { return after(s_->makeFolders(dir, why)); }
+    std::string absolute(const std::string& path) const override { return s_->absolute(path); }
+    std::string tempRoot() const override { return s_->tempRoot(); }
+    std::string makeTempFolder(const std::string& prefix) override { return s_->makeTempFolder(prefix); }
+private:
+    bool after(bool ok) {
+        if (ok) changed();
+        return ok;
+    }
+    std::unique_ptr<engine::platform::Store> s_ = engine::platform::makeStore();
+};
 
 } // namespace
 
@@ -205,16 +252,17 @@ int main(int argc, char** argv) {
     page.fh = int(opts.screen.height);
     host::setOutbound([](const std::string& text) { g_page->onHost(text); });
     engine::setUrlHandler([](const std::string& url) { EM_ASM({ Module.page.open(UTF8ToString($0)); }, url.c_str()); });
+    engine::platform::setStore(new SyncedStore);   // before anything is written; lives as long as the page
+    // What the game does, for the page's tests and the developer's console: the latest lines.
+    engine::Trace::instance().addSink([](const std::string& line) { EM_ASM({ Module.page.traced(UTF8ToString($0)); }, line.c_str()); });
     page.runner = std::make_unique<shell::GameRunner>(opts);
     if (!page.runner->launch(error, engine::makeWebAudio())) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 2;
     }
     engine::setLogBatching(false);   // real time: lines as they come
-    // What the game does, for the page's tests and the developer's console: the latest lines.
-    engine::Trace::instance().addSink([](const std::string& line) { EM_ASM({ Module.page.traced(UTF8ToString($0)); }, line.c_str()); });
-    page.last = emscripten_get_now() / 1000.0;
-    page.owedTime = engine::kFrameStep;   // the first frame at once
+    page.last = emscripten_get_now() / 1000.0 - engine::kFrameStep;   // the first frame at once
+    page.held = EM_ASM_INT({ return Module.page.startHeld ? 1 : 0; }) != 0;
     emscripten_set_main_loop([] { g_page->step(); }, 0, 0);
     return 0;
 }

@@ -35,7 +35,26 @@ mergeInto(LibraryManager.library, {
       else if (head.error) t.error = head.error;
       else t.body = new Uint8Array(r.stdout.subarray(nl + 1));
     },
+    // A page stepped by script lines (tests) answers as the driver does: the
+    // request is made there and then (a synchronous request), taken next frame.
+    startBlocking: function(t, url) {
+      var x = new XMLHttpRequest();
+      try {
+        x.open('GET', url, false);
+        x.overrideMimeType('text/plain; charset=x-user-defined');
+        x.send();
+      } catch (e) {
+        return hotelNet.fail(t, "Couldn't connect to server");
+      }
+      if (!x.status) return hotelNet.fail(t, "Couldn't connect to server");
+      var text = x.responseText, body = new Uint8Array(text.length);
+      for (var i = 0; i < text.length; ++i) body[i] = text.charCodeAt(i) & 0xff;
+      t.status = x.status;
+      t.body = body;
+      t.done = true;
+    },
     startWeb: function(t, url, connectMs, totalMs, cap) {
+      if (Module.page && Module.page.stepped) return hotelNet.startBlocking(t, url);
       var abort = new AbortController();
       t.abort = abort;
       var timer = setTimeout(function() { abort.abort(); }, totalMs);
@@ -94,9 +113,9 @@ mergeInto(LibraryManager.library, {
     effects: {},      // id -> source
     context: function() {
       if (!hotelAudio.ctx) {
+        // The page's, when it made one (it resumes it on the first touch).
         var C = typeof AudioContext !== 'undefined' ? AudioContext : (typeof webkitAudioContext !== 'undefined' ? webkitAudioContext : null);
-        if (!C) return null;
-        hotelAudio.ctx = new C();
+        hotelAudio.ctx = Module.audioContext || (C ? new C() : null);
         Module.audioContext = hotelAudio.ctx;
       }
       return hotelAudio.ctx;
