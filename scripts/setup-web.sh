@@ -122,3 +122,12 @@ build_dep() {   # PACKAGE: once, remembered by a stamp holding the source's fold
 
 for pkg in zlib libdeflate libspng jansson freetype tinyxml2; do build_dep "$pkg"; done
 [ "${1:-}" = "--deps" ] && exit 0
+
+# The web build (the nosimd/ tree inside it is built by it); release flags as the native build's.
+emcmake cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" >/dev/null
+ninja -C build-web -j "$JOBS"
+
+# The browser test's driver, as the lock file pins it (no browser download: it drives Debian's).
+if ! cmp -s tests/web/package-lock.json tests/web/node_modules/.lock-copy; then
+  (cd tests/web && npm ci --no-audit --no-fund --loglevel=error && cp package-lock.json node_modules/.lock-copy)
+fi

@@ -2,6 +2,7 @@
 # Installs what is missing from Debian's archive, then configures and builds.
 #   scripts/setup.sh            normal build in build/
 #   scripts/setup.sh --asan     also the AddressSanitizer + UBSan build in build-asan/
+# Both also make the browser build in build-web/ (scripts/setup-web.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -40,3 +41,6 @@ if [ "${1:-}" = "--asan" ]; then
   build build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" \
     -DHOTEL_SANITIZE=ON -DHOTEL_BUILD_BENCH=OFF -DHOTEL_BUILD_DESKTOP=OFF
 fi
+
+# The game in a web page, from Debian's emscripten and Debian's sources of its libraries.
+scripts/setup-web.sh

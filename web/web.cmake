@@ -23,6 +23,16 @@ if(HOTEL_WEB_SIMD)
   add_compile_options(-msimd128)
 endif()
 
+# The tests: the WebAssembly driver against the native build's, and the page in Debian's Chromium.
+set(HOTEL_NATIVE_BUILD "${CMAKE_SOURCE_DIR}/build" CACHE PATH "The native build the web build is compared with")
+find_program(HOTEL_NODE node REQUIRED)
+enable_testing()
+add_test(NAME web_traces COMMAND ${HOTEL_NODE} ${CMAKE_SOURCE_DIR}/tests/web/traces.mjs
+  --source ${CMAKE_SOURCE_DIR} --native ${HOTEL_NATIVE_BUILD} --web ${CMAKE_BINARY_DIR})
+add_test(NAME web_page COMMAND ${HOTEL_NODE} ${CMAKE_SOURCE_DIR}/tests/web/page.mjs
+  --source ${CMAKE_SOURCE_DIR} --native ${HOTEL_NATIVE_BUILD} --web ${CMAKE_BINARY_DIR})
+set_tests_properties(web_traces web_page PROPERTIES TIMEOUT 900)
+
 function(hotel_web_programs)
   set(common -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sTOTAL_STACK=1MB
     --js-library ${CMAKE_SOURCE_DIR}/engine/platform/web/bridge.js)
