@@ -1,9 +1,18 @@
 #!/usr/bin/env bash
 # Sets up, then plays the game: a window where there is a display, otherwise
 # a headless demo play-through with screenshots in out/.
+#   ./run.sh --web [--port N]   serves the web page (and the promotion) on 127.0.0.1
+#                               instead, on a free port unless given, printing the address
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/setup.sh
+
+if [ "${1:-}" = "--web" ]; then
+  port=0   # a free one
+  [ "${2:-}" = "--port" ] && port=${3:?--port needs a number}
+  echo "The game in a web page: open the address below in a browser (Ctrl-C ends the server)"
+  exec build/promo-server --root promo --site build-web/site --port "$port"
+fi
 
 # A local promotion server, so promotions show out of the box.
 portfile=$(mktemp)

@@ -20,7 +20,8 @@ set_property(GLOBAL PROPERTY RULE_LAUNCH_LINK "${CMAKE_COMMAND} -E env NODE_PATH
 # clang's notes on code GCC builds cleanly (a constant a template uses, a member only one backend reads).
 add_compile_options(-Wno-unused-const-variable -Wno-unused-private-field -Wno-unused-lambda-capture)
 if(HOTEL_WEB_SIMD)
-  add_compile_options(-msimd128)
+  # The pictures' SSE paths too: emscripten turns SSE4.1 intrinsics into WebAssembly SIMD.
+  add_compile_options(-msimd128 -msse4.1)
 endif()
 
 # The tests: the WebAssembly driver against the native build's, and the page in Debian's Chromium.
@@ -42,6 +43,13 @@ function(hotel_web_programs)
   target_link_options(hotel-driver PRIVATE ${common} -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1)
   set_target_properties(hotel-driver PROPERTIES SUFFIX .js
     LINK_DEPENDS ${CMAKE_SOURCE_DIR}/engine/platform/web/bridge.js)
+
+  # The frames bench/run.sh times beside the native build's (under Node; built in both trees).
+  add_executable(bench-web ${CMAKE_SOURCE_DIR}/bench/web_frames.cpp)
+  target_link_libraries(bench-web PRIVATE hotel_game)
+  target_compile_definitions(bench-web PRIVATE HOTEL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  target_link_options(bench-web PRIVATE ${common} -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1)
+  set_target_properties(bench-web PROPERTIES SUFFIX .js)
 
   # The page's program, in site/: hotel.js + hotel.wasm (SIMD), hotel-nosimd.* (a second tree).
   set(site ${HOTEL_WEB_SITE})
@@ -79,7 +87,7 @@ function(hotel_web_programs)
     CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${CMAKE_TOOLCHAIN_FILE} -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE}
       -DCMAKE_CXX_FLAGS_RELEASE=${CMAKE_CXX_FLAGS_RELEASE} -DHOTEL_WEB_SIMD=OFF -DHOTEL_WEB_DEPS=${HOTEL_WEB_DEPS}
       -DHOTEL_WEB_SITE=${site}
-    BUILD_COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR}/nosimd --target hotel-page
+    BUILD_COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR}/nosimd --target hotel-page bench-web
     INSTALL_COMMAND "" BUILD_ALWAYS ON USES_TERMINAL_BUILD ON)
   add_custom_target(site ALL DEPENDS ${site}/hotel.data ${copied} hotel-page hotel-page-nosimd)
 endfunction()

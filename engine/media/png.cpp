@@ -132,7 +132,13 @@ void unfilterSimd(Filter f, uint8_t* out, const uint8_t* in, const uint8_t* prev
 
 // Paeth again with SSE4.1's abs and blend: a shorter chain per pixel (the
 // rows of most pictures spend their time here). Chosen at run time.
-__attribute__((target("sse4.1"))) void paethSse41(uint8_t* out, const uint8_t* in, const uint8_t* prev, size_t n,
+// The browser build asks for SSE4.1 throughout (emscripten maps it onto WebAssembly SIMD).
+#ifdef __EMSCRIPTEN__
+#define HOTEL_TARGET_SSE41
+#else
+#define HOTEL_TARGET_SSE41 __attribute__((target("sse4.1")))
+#endif
+HOTEL_TARGET_SSE41 void paethSse41(uint8_t* out, const uint8_t* in, const uint8_t* prev, size_t n,
                                                    bool left = false) {
     const __m128i zero = _mm_setzero_si128(), lowByte = _mm_set1_epi16(0xFF);
     __m128i a = left ? _mm_cvtepu8_epi16(load4(out - 4)) : zero, c = left ? _mm_cvtepu8_epi16(load4(prev - 4)) : zero;
@@ -153,8 +159,16 @@ __attribute__((target("sse4.1"))) void paethSse41(uint8_t* out, const uint8_t* i
 }
 
 bool haveSse41() {
+#ifdef __EMSCRIPTEN__
+#ifdef __SSE4_1__
+    return true;
+#else
+    return false;
+#endif
+#else
     static const bool yes = __builtin_cpu_supports("sse4.1");
     return yes;
+#endif
 }
 
 void unfilterBest(Filter f, uint8_t* out, const uint8_t* in, const uint8_t* prev, size_t n, bool left = false) {
