@@ -6,6 +6,8 @@
 #   bench/run.sh decode hub   only the benchmark programs whose names match
 # Other work on the machine makes the times noisy; the ratios within a run are
 # what to read. The raw results and the programs' logs stay in build/bench-results/.
+# With the browser build there, its rows come too ("web: ..."): the same frames
+# in WebAssembly under Node, and the page in Chromium.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 REPS=${REPS:-5}
@@ -28,4 +30,22 @@ for prog in build/bench_*; do
     --benchmark_min_time="$MIN_TIME" --benchmark_report_aggregates_only=true \
     --benchmark_out="$results/$name.json" --benchmark_out_format=json >/dev/null 2>"$results/$name.log"
 done
+# The same frames in WebAssembly (Node), and the page in Chromium, beside the native rows.
+web_wanted() {
+  [ $# -eq 0 ] && return 0
+  for want in "$@"; do case "web" in *"$want"*) return 0 ;; esac; done
+  return 1
+}
+if [ -f build-web/bench-web.js ] && web_wanted "$@"; then
+  echo "running bench-web (WebAssembly under Node, with and without SIMD) and the page" >&2
+  for variant in "build-web/bench-web.js ours" "build-web/nosimd/bench-web.js ours, no SIMD"; do
+    read -r prog role <<<"$variant"
+    node --no-experimental-fetch "$prog" --role "$role" --benchmark_repetitions="$REPS" --benchmark_min_time="$MIN_TIME" \
+      --benchmark_out="$results/web-${role//[^a-z]/_}.json" 2>"$results/web-${role//[^a-z]/_}.log"
+  done
+  if [ -d tests/web/node_modules ]; then
+    node bench/web_page.mjs --source . --native build --web build-web --reps "$REPS" --out "$results/web-page.json" \
+      2>"$results/web-page.log"
+  fi
+fi
 python3 bench/table.py "$REPS" "$results"/*.json

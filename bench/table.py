@@ -2,7 +2,8 @@
 
 Benchmarks are named "work|role" (bench/bench.h): role "ours" is the row's
 figure, "ours, ..." variants of it, "floor" the least the work could cost, any
-other role an anchor. The ratio is ours over the fastest anchor.
+other role an anchor. The ratio is ours over the fastest anchor. A "note" in
+ours' entry (the web benchmarks write one) goes to the notes column.
 """
 import json
 import platform
@@ -73,6 +74,8 @@ def main():
                 notes.append(f"{r[6:]}: {fmt(v)}" + (f" ({v / best[1]:.2f}x)" if best else ""))
         if "ours" in roles:
             notes += counters(roles["ours"])
+            if roles["ours"].get("note"):
+                notes.append(roles["ours"]["note"])
         print(f"| {work} | {fmt(t.get('floor'))} | {', '.join(f'{r} {fmt(v)}' for r, v in anchors)} | {fmt(ours)} | "
               f"{ratio} | {'; '.join(notes)} |")
 
