@@ -222,6 +222,47 @@ await step('the saved photo arrives as a download, named like the gallery\'s fil
   check(got.equals(fs.readFileSync(path.join(dir, 'w', 'GalleryImageName.png'))), 'not the native photo');
 });
 
+await step('the page hidden is the background: the game stands still until it shows again', async () => {
+  await page.goto(base + '/?seed=1');
+  await firstFrame();
+  await gameTime(1);
+  const frames = n => page.evaluate(n => new Promise(ok => {
+    let i = 0;
+    const f = () => (++i >= n ? ok() : requestAnimationFrame(f));
+    requestAnimationFrame(f);
+  }), n);
+  const visibility = hidden => page.evaluate(h => {
+    Object.defineProperty(document, 'hidden', {value: h, configurable: true});
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
+  await visibility(true);
+  const t = await page.evaluate(() => Module.page.time());
+  await frames(30);
+  check(await page.evaluate(() => Module.page.time()) === t, 'the game went on in the background');
+  await visibility(false);
+  await gameTime(t + 0.25);
+});
+
+// Browsers as they may be: one without WebAssembly SIMD, one without WebAssembly.
+await step('without SIMD the page takes the build without it; without WebAssembly it says so', async () => {
+  const noSimd = await context.newPage();
+  await noSimd.addInitScript(() => {
+    const validate = WebAssembly.validate;
+    WebAssembly.validate = bytes => (bytes.length === 31 ? false : validate(bytes));   // the SIMD probe
+  });
+  await noSimd.goto(base + '/?seed=1');
+  await noSimd.waitForFunction(() => window.Module?.page?.firstFrameAt > 0, null, {timeout: 30000});
+  check(await noSimd.evaluate(() => Module.simd) === false, 'took the SIMD build');
+  check(await noSimd.evaluate(() => [...document.scripts].some(s => s.src.endsWith('hotel-nosimd.js'))), 'no hotel-nosimd.js');
+  await noSimd.close();
+  const none = await context.newPage();
+  await none.addInitScript(() => { delete window.WebAssembly; });
+  await none.goto(base + '/?seed=1');
+  const text = await none.locator('#message').textContent();
+  check(/needs WebAssembly/.test(text) && await none.locator('#message').isVisible(), `message: ${text}`);
+  await none.close();
+});
+
 await step('no script errors on the page', async () => check(!problems.length, problems.join('; ')));
 
 await context.close();
