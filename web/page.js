@@ -115,7 +115,10 @@
       page.dirty = false;
       page.sync();
     },
-    ended() { say('Goodbye! Reload the page to play again.'); },
+    ended() {
+      running = false;   // the browser's Back leaves the page from now on
+      say('Goodbye! Reload the page to play again.');
+    },
     // The trace's latest lines (JSON text), for tests and a look from the console.
     trace: [],
     traced(line) {
@@ -174,7 +177,8 @@
   // The browser's Back: one history entry of our own, put back after each use.
   history.pushState({hotel: true}, '');
   window.addEventListener('popstate', () => {
-    if (running) Module._hotel_back(0);
+    if (!running) return;
+    Module._hotel_back(0);
     history.pushState({hotel: true}, '');
   });
   document.addEventListener('visibilitychange', () => { if (running) Module._hotel_background(document.hidden ? 1 : 0); });

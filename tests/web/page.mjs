@@ -143,7 +143,7 @@ await step('the interstitial card shows and its close button closes it', async (
   await traced('onCloseReturn');
 });
 
-await step('Escape opens the exit dialog', async () => {
+await step('Escape opens the exit dialog and closes it; so do the browser\'s Back and Backspace', async () => {
   const before = await page.evaluate(() => Module.page.trace.length);
   const t = await page.evaluate(() => Module.page.time());
   await gameTime(t + 7);        // past the reception's loading overlay
@@ -153,6 +153,14 @@ await step('Escape opens the exit dialog', async () => {
   await shot('exit-dialog.png');
   await page.keyboard.press('Escape');
   await page.waitForFunction(n => Module.page.trace.slice(n).some(l => l.includes('"name":"showAd"')), before, {timeout: 5000});
+  // The browser's Back is the back key too.
+  const again = await page.evaluate(() => Module.page.trace.length);
+  await gameTime(t + 9);
+  await page.evaluate(() => history.back());
+  await page.waitForFunction(n => Module.page.trace.slice(n).some(l => l.includes('"name":"hideAd"')), again, {timeout: 5000});
+  await gameTime(t + 10);
+  await page.keyboard.press('Backspace');
+  await page.waitForFunction(n => Module.page.trace.slice(n).some(l => l.includes('"name":"showAd"')), again, {timeout: 5000});
 });
 
 await step('M mutes, and a reload keeps the setting', async () => {
