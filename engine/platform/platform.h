@@ -117,6 +117,11 @@ public:
 };
 // The backend's (curl: libcurl; none: every start fails "no network").
 std::unique_ptr<Transport> makeTransport();
+// The size cap held above a transport too, so every transport fails an
+// oversized body the same way ("body over N bytes"). What the engine uses is
+// openTransport(): the backend's, held so.
+std::unique_ptr<Transport> holdLimits(std::unique_ptr<Transport> t);
+std::unique_ptr<Transport> openTransport();
 
 // --- surface ----------------------------------------------------------------
 // The drawn frame: width x height RGBA, rows top first, opaque.
