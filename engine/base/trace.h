@@ -69,8 +69,9 @@ void setLogBatching(bool on);
 void flushLog();
 void logFrameEnded();   // the director, after each frame
 // For the crash flush: makes the held buffer now, not inside a handler; then
-// writes what is held with one async-signal-safe write.
+// takes what is held (async-signal-safe: no lock, no allocation), for the
+// platform to write where the developer sees it.
 void prepareCrashFlush();
-void flushLogFromCrash();
+size_t takeHeldLog(const char** data);
 
 } // namespace engine

@@ -146,7 +146,7 @@ private:
 };
 
 // --- crash flush --------------------------------------------------------------
-// Fatal faults write the held log lines first (flushLogFromCrash in trace.h),
+// Fatal faults write the held log lines first (takeHeldLog in trace.h),
 // then go on as they would have. Programs call it once at start.
 void installCrashFlush();
 

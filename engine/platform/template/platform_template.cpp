@@ -97,7 +97,8 @@ public:
 std::unique_ptr<AssetSource> makeFolderAssets(const std::string& dir) { (void)dir; return std::make_unique<TemplateAssets>(); }
 std::unique_ptr<Store> makeStore() { return std::make_unique<TemplateStore>(); }
 std::unique_ptr<Transport> makeTransport() { return std::make_unique<TemplateTransport>(); }
-// Fatal faults call engine::flushLogFromCrash() (trace.h) and then go on as before.
+// Fatal faults write what engine::takeHeldLog() (trace.h) gives where the
+// developer sees it, then go on as before.
 void installCrashFlush() {}
 
 } // namespace engine::platform
