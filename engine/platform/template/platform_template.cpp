@@ -78,11 +78,11 @@ public:
     std::string makeTempFolder(const std::string& prefix) override { (void)prefix; return {}; }
 };
 
-// HTTP(S) GET with the spec's timeouts and size cap; polled by the main loop.
+// HTTP(S) GET with the request's timeouts and size cap; polled by the main loop.
 class TemplateTransport : public Transport {
 public:
     int start(const TransferSpec& spec, Sink sink, std::string& why) override {
-        (void)spec, (void)sink;   // hand body bytes to sink as they come; fail over spec.sizeCap
+        (void)spec, (void)sink;   // body bytes to the sink as they come; a body over sizeCap fails
         why = "not provided";
         return 0;
     }
