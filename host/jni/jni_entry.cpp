@@ -3,6 +3,7 @@
 // "RecieveCppMessage". Everything runs on the thread that drives the game.
 #include "host/bridge.h"
 #include "engine/base/trace.h"
+#include "engine/platform/language.h"
 #include <jni.h>
 
 namespace {
@@ -87,6 +88,17 @@ Java_net_vizuvuduvizudovare_Marivelle_AndroidNDKHelper_CPPNativeCallHandler(JNIE
     std::string utf8 = host::utf8FromUtf16(reinterpret_cast<const char16_t*>(chars), size_t(n));
     e->ReleaseStringChars(text, chars);
     host::receive(utf8);
+}
+
+JNIEXPORT void JNICALL
+Java_net_vizuvuduvizudovare_Marivelle_AndroidNDKHelper_nativeSetLanguage(JNIEnv* e, jclass, jstring tag) {
+    if (!tag) return;
+    const jsize n = e->GetStringLength(tag);
+    const jchar* chars = e->GetStringChars(tag, nullptr);
+    if (!chars) return;
+    std::string utf8 = host::utf8FromUtf16(reinterpret_cast<const char16_t*>(chars), size_t(n));
+    e->ReleaseStringChars(tag, chars);
+    engine::chooseLanguage(utf8);
 }
 
 } // extern "C"
