@@ -154,10 +154,9 @@ bool DesktopSession::open(std::string& error) {
         if (!r.start.empty()) replay += " --start " + r.start;
         if (!r.promoServer.empty()) replay += " --promo-server " + r.promoServer;
         if (r.parentalGate) replay += " --parental-gate";
-        if (!r.lang.empty()) {
-            const std::string code = engine::Language::instance().match(r.lang);
-            replay += " --lang " + (code.empty() ? std::string("en") : code);
-        }
+        // The language too: the replay's locale may ask for another.
+        const std::string code = r.lang.empty() ? engine::Language::instance().code() : engine::Language::instance().match(r.lang);
+        replay += " --lang " + (code.empty() ? std::string("en") : code);
         replay += " --script " + opts_.record;
         if (!recorder_.open(opts_.record, {"hotel-desktop session: seed " + std::to_string(r.seed) + ", screen " +
                                                std::to_string(fw_) + "x" + std::to_string(fh_),
