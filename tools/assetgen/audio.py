@@ -17,7 +17,7 @@ RATE = 22050
 GUESTS = {"boy": ("m3", 165, 85), "girl": ("f4", 165, 90)}
 VOICES = {"en": {"narrator": ("festival", "cmu_us_slt_arctic_hts")}}
 for _code, _espeak in (("es", "es"), ("fr", "fr"), ("de", "de")):
-    VOICES[_code] = {"narrator": ("espeak", _espeak + "+f4", 140, 60)}
+    VOICES[_code] = {"narrator": ("espeak", _espeak + "+f4", 150, 60)}
 for _code, _espeak in (("en", "en-us"), ("es", "es"), ("fr", "fr"), ("de", "de")):
     VOICES[_code].update({who: ("espeak", _espeak + "+" + v, speed, pitch) for who, (v, speed, pitch) in GUESTS.items()})
 
@@ -45,9 +45,11 @@ def voice(text, who, out, lang="en"):
         else:
             subprocess.run(["espeak-ng", "-v", how[1], "-s", str(how[2]), "-p", str(how[3]), "-w", str(raw), text],
                            check=True)
-        # One rate and one loudness for every voice: peaks at -3 dBFS, no dither (same bytes every run).
-        subprocess.run(["sox", "-D", str(raw), "-r", str(RATE), "-b", "16", "-c", "1", str(wav), "gain", "-n", "-3"],
-                       check=True)
+        # One rate and one loudness for every voice: the silence after the last word cut
+        # (espeak-ng leaves 0.4 s, which the next prompt may need), peaks at -3 dBFS, no
+        # dither (same bytes every run).
+        subprocess.run(["sox", "-D", str(raw), "-r", str(RATE), "-b", "16", "-c", "1", str(wav),
+                        "reverse", "silence", "1", "0.02", "-50d", "reverse", "gain", "-n", "-3"], check=True)
         with wave.open(str(wav)) as w:
             assert w.getframerate() == RATE and w.getsampwidth() == 2
         out.parent.mkdir(parents=True, exist_ok=True)
