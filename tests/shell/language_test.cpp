@@ -295,3 +295,37 @@ TEST(LanguagePlay, TheReceptionSpeaksAndShowsEachLanguageWithEnglishsTrace) {
     std::error_code ec;
     fs::remove_all(scratch, ec);
 }
+
+#ifdef HOTEL_DRIVER
+// The program itself: --lang, else the locale variables it was started with.
+TEST(LanguageDriver, TheOptionElseTheLocaleVariablesChoose) {
+    char tmpl[] = "/tmp/hotel-lang-driver-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string dir = tmpl;
+    struct Case {
+        const char* env;    // for env(1), after clearing the locale variables
+        const char* args;
+        const char* first;  // the trace's first line
+    };
+    const Case cases[] = {
+        {"LANG=fr_FR.UTF-8", "", R"({"t":0.000,"ev":"lang","code":"fr"})"},
+        {"LANG=fr_FR.UTF-8", "--lang de", R"({"t":0.000,"ev":"lang","code":"de"})"},
+        {"LANG=de_DE.UTF-8 LANGUAGE=es:fr", "", R"({"t":0.000,"ev":"lang","code":"es"})"},
+        {"LC_ALL=C LANGUAGE=de", "", R"({"t":0.000,"ev":"lang","code":"en"})"},
+        {"LANG=pt_BR.UTF-8", "", R"({"t":0.000,"ev":"lang","code":"en","asked":"pt"})"},
+        {"", "--lang xx", R"({"t":0.000,"ev":"lang","code":"en","asked":"xx"})"},
+    };
+    for (const Case& c : cases) {
+        const std::string cmd = "echo 'wait 0.1' | env -u LC_ALL -u LC_MESSAGES -u LANG -u LANGUAGE " + std::string(c.env) +
+                                " " + HOTEL_DRIVER + " --start MainMenu " + c.args + " --trace " + dir +
+                                "/trace.jsonl >/dev/null 2>&1";
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+        std::ifstream in(dir + "/trace.jsonl");
+        std::string first;
+        std::getline(in, first);
+        EXPECT_EQ(first, c.first) << c.env << " " << c.args;
+    }
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+}
+#endif
