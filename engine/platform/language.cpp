@@ -16,6 +16,7 @@ constexpr const char* kWords = "words.json";
 // "es_ES.UTF-8@euro" -> "es-es"; "C", "POSIX" and junk -> "".
 std::string normalise(const std::string& tag) {
     std::string t = tag.substr(0, tag.find_first_of(".@"));
+    if (t.size() > 35) return {};   // longer than any language tag
     for (char& c : t) {
         if (c == '_') c = '-';
         else if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');

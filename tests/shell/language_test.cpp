@@ -65,11 +65,17 @@ TEST(Language, DeviceTagsChooseOneOfOursOrEnglish) {
         {"C", "en", ""},            {"POSIX", "en", ""},       {"", "en", ""},
         {"../../etc", "en", ""},    {"es/../de", "en", ""},
     };
+    const std::string huge(4096, 'a');   // from a hostile environment: no 4 KiB trace field
     for (const Case& c : cases) {
         Speaking s(c.tag);
         EXPECT_EQ(Language::instance().code(), c.code) << c.tag;
         EXPECT_EQ(Language::instance().missed(), c.missed) << c.tag;
         EXPECT_EQ(Files::instance().overlay(), std::string(c.code) == "en" ? "" : "lang/" + std::string(c.code) + "/");
+    }
+    {
+        Speaking s(huge);
+        EXPECT_EQ(Language::instance().code(), "en");
+        EXPECT_EQ(Language::instance().missed(), "");
     }
     const auto have = Language::instance().available();
     for (const char* code : {"de", "en", "es", "fr"}) EXPECT_NE(std::find(have.begin(), have.end(), code), have.end()) << code;
