@@ -35,6 +35,8 @@ public:
     virtual bool exists(const std::string& assetPath) const = 0;   // a file, not a folder
     virtual std::optional<uint64_t> size(const std::string& assetPath) const = 0;
     virtual std::optional<std::vector<unsigned char>> read(const std::string& assetPath) const = 0;
+    // What a folder holds ("lang/"): names, folders with a '/' after them.
+    virtual std::vector<std::string> list(const std::string& folder) const = 0;
 };
 // A folder on disk (posix backend; also the web page's preloaded package).
 std::unique_ptr<AssetSource> makeFolderAssets(const std::string& dir);

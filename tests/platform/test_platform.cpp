@@ -7,6 +7,7 @@
 #include "engine/platform/audio.h"
 #include "engine/platform/platform.h"
 #include <map>
+#include <set>
 
 using engine::Files;
 
@@ -24,6 +25,15 @@ public:
     std::optional<std::vector<unsigned char>> read(const std::string& p) const override {
         auto it = files.find(p);
         return it == files.end() ? std::nullopt : std::optional(it->second);
+    }
+    std::vector<std::string> list(const std::string& folder) const override {
+        std::set<std::string> names;
+        for (const auto& [p, bytes] : files)
+            if (p.compare(0, folder.size(), folder) == 0) {
+                size_t slash = p.find('/', folder.size());
+                names.insert(slash == std::string::npos ? p.substr(folder.size()) : p.substr(folder.size(), slash - folder.size() + 1));
+            }
+        return {names.begin(), names.end()};
     }
 };
 

@@ -35,6 +35,10 @@ public:
         (void)assetPath;   // the whole file
         return std::nullopt;
     }
+    std::vector<std::string> list(const std::string& folder) const override {
+        (void)folder;   // its entries' names, a folder's with '/' after it
+        return {};
+    }
 };
 
 // One file on its way into the store.
