@@ -11,6 +11,7 @@
 //   surface, input    the drawn frame handed to whoever shows it; touches
 //                     and keys go to the EventDispatcher (event.h)
 //   lifecycle, clock  background/foreground, real time paid out in frames
+//   workers           threads or none (HOTEL_THREADS, workers.h): the same traces
 //   crash flush       held log lines out before a fatal fault
 //   URL opener        setUrlHandler (url.h)
 #pragma once
