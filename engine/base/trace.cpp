@@ -1,7 +1,6 @@
 #include "engine/base/trace.h"
 #include "engine/base/chars.h"
 #include "engine/core/director.h"
-#include <unistd.h>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -198,14 +197,10 @@ public:
         used_ = 0;
         lastFlush_ = std::chrono::steady_clock::now();
     }
-    // Async-signal-safe: one write(2) of what is held.
-    void flushFromSignal() {
-        size_t n = used_.exchange(0, std::memory_order_acquire);
-        for (size_t off = 0; off < n;) {
-            ssize_t w = ::write(STDERR_FILENO, buf_ + off, n - off);
-            if (w <= 0) break;
-            off += size_t(w);
-        }
+    // Async-signal-safe: no lock, no allocation.
+    size_t takeFromSignal(const char** data) {
+        *data = buf_;
+        return used_.exchange(0, std::memory_order_acquire);
     }
 private:
     char buf_[kCapacity];
@@ -220,7 +215,7 @@ void setLogBatching(bool on) { HeldLog::instance().setBatching(on); }
 void flushLog() { HeldLog::instance().flush(); }
 void logFrameEnded() { HeldLog::instance().frameEnded(); }
 
-void flushLogFromCrash() { HeldLog::instance().flushFromSignal(); }
+size_t takeHeldLog(const char** data) { return HeldLog::instance().takeFromSignal(data); }
 void prepareCrashFlush() { HeldLog::instance(); }
 
 void vlog(const char* fmt, va_list ap) {

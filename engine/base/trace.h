@@ -3,6 +3,7 @@
 //   scene{name} effect{path,loop,id} effect_stop{id} effects_stop_all music{path}
 //   music_stop music_volume{v} send{name,params?,text} receive{text} setting{key,type,value}
 //   url{url} http{url} download{url,path} capture{path,ok} log{line} exit{status}
+//   lang{code,asked?} (first, at launch)
 #pragma once
 #include <cstdarg>
 #include <functional>
@@ -69,8 +70,9 @@ void setLogBatching(bool on);
 void flushLog();
 void logFrameEnded();   // the director, after each frame
 // For the crash flush: makes the held buffer now, not inside a handler; then
-// writes what is held with one async-signal-safe write.
+// takes what is held (async-signal-safe: no lock, no allocation), for the
+// platform to write where the developer sees it.
 void prepareCrashFlush();
-void flushLogFromCrash();
+size_t takeHeldLog(const char** data);
 
 } // namespace engine

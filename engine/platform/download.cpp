@@ -13,7 +13,7 @@ struct Downloader::Impl {
         size_t received = 0, reported = 0;
         std::shared_ptr<Batch> batch;
     };
-    std::unique_ptr<platform::Transport> net = platform::makeTransport();
+    std::unique_ptr<platform::Transport> net = platform::openTransport();
     std::vector<std::pair<std::string, DownloadUnits>> queued;   // batch id, units
     std::map<int, std::unique_ptr<Unit>> active;
     std::shared_ptr<char> alive = std::make_shared<char>();

@@ -62,6 +62,12 @@ void Files::setAssetSource(std::unique_ptr<platform::AssetSource> source) {
     underRoot_.clear();
 }
 
+void Files::setOverlay(const std::string& relDir) {
+    overlay_ = relDir.empty() ? relDir : withSlash(relDir);
+    ++rootGeneration_;
+    underRoot_.clear();
+}
+
 void Files::addSearchPath(const std::string& relOrAbs) { search_.push_back(relOrAbs); }
 
 void Files::setSearchPaths(const std::vector<std::string>& paths) {
@@ -90,20 +96,28 @@ std::string Files::fullPathFor(const std::string& path) const {
     if (path.empty()) return {};
     if (auto known = underRoot_.find(path); known != underRoot_.end()) return known->second;
     auto asset = [&](const std::string& p) { return assets_ && assets_->exists(p); };
+    // The overlay's copy of an asset, when it has one.
+    auto overlaid = [&](const std::string& found) {
+        if (overlay_.empty() || !isOwn(found)) return found;
+        std::string over = overlay_ + found;
+        return asset(over) ? over : found;
+    };
     if (isAbsolute(path)) {
         if (!root_.empty() && path.compare(0, root_.size(), root_) == 0 && asset(path.substr(root_.size()))) {
-            underRoot_.emplace(path, path.substr(root_.size()));
-            return path.substr(root_.size());
+            std::string found = overlaid(path.substr(root_.size()));
+            underRoot_.emplace(path, found);
+            return found;
         }
         return platform::store().isFile(path) ? path : std::string();
     }
     if (asset(path)) {
-        underRoot_.emplace(path, path);
-        return path;
+        std::string found = overlaid(path);
+        underRoot_.emplace(path, found);
+        return found;
     }
     for (const auto& s : search_) {
         std::string p = withSlash(s) + path;
-        if (isAbsolute(s) ? platform::store().isFile(p) : asset(p)) return p;
+        if (isAbsolute(s) ? platform::store().isFile(p) : asset(p)) return overlaid(p);
     }
     return {};
 }
@@ -115,6 +129,11 @@ void Files::setWritablePath(const std::string& dir) {
     std::string why;
     if (!platform::store().makeFolders(writable_, why))
         log("files: cannot create writable directory %s: %s", writable_.c_str(), why.c_str());
+}
+
+std::vector<std::string> Files::listAssets(const std::string& folder) const {
+    auto assets = this->assets();
+    return assets ? assets->list(folder) : std::vector<std::string>{};
 }
 
 std::optional<std::string> Files::readText(const std::string& path) const { return readFile(fullPathFor(path)); }

@@ -30,12 +30,18 @@ public:
     void addSearchPath(const std::string& relOrAbs);   // appended after the root; relative ones are under it
     void setSearchPaths(const std::vector<std::string>& paths);
     const std::vector<std::string>& searchPaths() const { return search_; }
+    // A folder laid over the asset source (a language's, "lang/es/"): an
+    // asset found is taken from the same place in the overlay when it is
+    // there. Empty: none.
+    void setOverlay(const std::string& relDir);
+    const std::string& overlay() const { return overlay_; }
     // The location of a file: an absolute path as is when the store has it
     // (one under the resource root is the asset it names), else the asset
     // path itself, then search/path for each search path (an absolute search
-    // path is a store folder). Empty when not found. Only files count. Assets
-    // found are remembered (the app's own files do not come and go while it
-    // runs) until the source changes. The one place paths are resolved.
+    // path is a store folder), each asset in the overlay first. Empty when
+    // not found. Only files count. Assets found are remembered (the app's own
+    // files do not come and go while it runs) until the source changes. The
+    // one place paths are resolved.
     std::string fullPathFor(const std::string& path) const;
     bool exists(const std::string& path) const { return !fullPathFor(path).empty(); }
     static bool isAbsolute(const std::string& path);
@@ -51,6 +57,8 @@ public:
     // Always ends with '/'. Until set: "$TMPDIR/hotel-writable/" (not created).
     const std::string& writablePath() const { return writable_; }
 
+    // The asset source's listing of a folder (AssetSource::list).
+    std::vector<std::string> listAssets(const std::string& folder) const;
     std::optional<std::string> readText(const std::string& path) const;   // resolves path
     std::optional<std::vector<unsigned char>> readBytes(const std::string& path) const;
     static std::optional<std::string> readFile(const std::string& location);   // as given, not resolved
@@ -91,6 +99,7 @@ private:
     std::shared_ptr<const platform::AssetSource> assets() const;
     unsigned rootGeneration_ = 0;
     std::vector<std::string> search_;
+    std::string overlay_;
     mutable std::unordered_map<std::string, std::string> underRoot_;   // path as asked -> found under the root
     std::string writable_;
 };

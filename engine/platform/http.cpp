@@ -12,7 +12,7 @@ HttpClient* s_client = nullptr;
 
 struct HttpClient::Impl {
     struct InFlight { HttpRequest req; std::string body; };
-    std::unique_ptr<platform::Transport> net = platform::makeTransport();
+    std::unique_ptr<platform::Transport> net = platform::openTransport();
     std::vector<HttpRequest> queued;   // start on the next poll
     std::map<int, std::unique_ptr<InFlight>> inFlight;
     std::shared_ptr<char> alive = std::make_shared<char>();

@@ -11,6 +11,7 @@
 //   surface, input    the drawn frame handed to whoever shows it; touches
 //                     and keys go to the EventDispatcher (event.h)
 //   lifecycle, clock  background/foreground, real time paid out in frames
+//   workers           threads or none (HOTEL_THREADS, workers.h): the same traces
 //   crash flush       held log lines out before a fatal fault
 //   URL opener        setUrlHandler (url.h)
 #pragma once
@@ -35,6 +36,8 @@ public:
     virtual bool exists(const std::string& assetPath) const = 0;   // a file, not a folder
     virtual std::optional<uint64_t> size(const std::string& assetPath) const = 0;
     virtual std::optional<std::vector<unsigned char>> read(const std::string& assetPath) const = 0;
+    // What a folder holds ("lang/"): names, folders with a '/' after them.
+    virtual std::vector<std::string> list(const std::string& folder) const = 0;
 };
 // A folder on disk (posix backend; also the web page's preloaded package).
 std::unique_ptr<AssetSource> makeFolderAssets(const std::string& dir);
@@ -117,6 +120,11 @@ public:
 };
 // The backend's (curl: libcurl; none: every start fails "no network").
 std::unique_ptr<Transport> makeTransport();
+// The size cap held above a transport too, so every transport fails an
+// oversized body the same way ("body over N bytes"). What the engine uses is
+// openTransport(): the backend's, held so.
+std::unique_ptr<Transport> holdLimits(std::unique_ptr<Transport> t);
+std::unique_ptr<Transport> openTransport();
 
 // --- surface ----------------------------------------------------------------
 // The drawn frame: width x height RGBA, rows top first, opaque.
@@ -141,7 +149,7 @@ private:
 };
 
 // --- crash flush --------------------------------------------------------------
-// Fatal faults write the held log lines first (flushLogFromCrash in trace.h),
+// Fatal faults write the held log lines first (takeHeldLog in trace.h),
 // then go on as they would have. Programs call it once at start.
 void installCrashFlush();
 

@@ -22,6 +22,10 @@ if(TARGET hotel)
     COMMAND ${CMAKE_SOURCE_DIR}/tests/host/desktop_host_args.sh ${Java_JAVA_EXECUTABLE} $<TARGET_FILE_DIR:hotel>
             ${hotel_java_out} ${CMAKE_BINARY_DIR}/desktop-host-args)
   set_tests_properties(host.DesktopHostRefusesBadInputBeforeLaunch PROPERTIES TIMEOUT 120 ENVIRONMENT "${java_env}")
+  add_test(NAME host.DesktopHostSpeaksTheJvmsLanguage
+    COMMAND ${CMAKE_SOURCE_DIR}/tests/host/desktop_host_lang.sh ${Java_JAVA_EXECUTABLE} $<TARGET_FILE_DIR:hotel>
+            ${hotel_java_out} ${CMAKE_BINARY_DIR}/desktop-host-lang)
+  set_tests_properties(host.DesktopHostSpeaksTheJvmsLanguage PROPERTIES TIMEOUT 120 ENVIRONMENT "${java_env}")
 endif()
 
 # Fuzz seeds too big to keep in the repository, for the corpus test.

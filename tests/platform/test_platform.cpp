@@ -7,6 +7,7 @@
 #include "engine/platform/audio.h"
 #include "engine/platform/platform.h"
 #include <map>
+#include <set>
 
 using engine::Files;
 
@@ -24,6 +25,15 @@ public:
     std::optional<std::vector<unsigned char>> read(const std::string& p) const override {
         auto it = files.find(p);
         return it == files.end() ? std::nullopt : std::optional(it->second);
+    }
+    std::vector<std::string> list(const std::string& folder) const override {
+        std::set<std::string> names;
+        for (const auto& [p, bytes] : files)
+            if (p.compare(0, folder.size(), folder) == 0) {
+                size_t slash = p.find('/', folder.size());
+                names.insert(slash == std::string::npos ? p.substr(folder.size()) : p.substr(folder.size(), slash - folder.size() + 1));
+            }
+        return {names.begin(), names.end()};
     }
 };
 
@@ -102,4 +112,53 @@ TEST(FramePacer, PaysRealTimeOutInWholeFrames) {
     int total = 0;
     for (int i = 0; i < 600; ++i) total += sixty.framesFor(1 / 60.0);
     EXPECT_EQ(total, 600) << "ten seconds are six hundred frames";
+}
+
+namespace {
+// A transport that hands over whatever the server sends, as a port's might:
+// every started transfer gets `body` in one piece on the next poll.
+class Unlimited : public engine::platform::Transport {
+public:
+    std::string body;
+    int start(const engine::platform::TransferSpec&, engine::platform::Sink sink, std::string&) override {
+        sinks_[next_] = std::move(sink);
+        return next_++;
+    }
+    void cancel(int id) override { sinks_.erase(id); }
+    size_t active() const override { return sinks_.size(); }
+    std::vector<engine::platform::Finished> poll() override {
+        std::vector<engine::platform::Finished> done;
+        for (auto& [id, sink] : sinks_) done.push_back({id, sink(body.data(), body.size()), 200, ""});
+        sinks_.clear();
+        return done;
+    }
+    void wait(int) override {}
+private:
+    std::map<int, engine::platform::Sink> sinks_;
+    int next_ = 1;
+};
+} // namespace
+
+// The engine's size caps hold whatever the transport: a body over the cap
+// fails with the same words the native transport gives, and none of it
+// reaches the receiver.
+TEST(TransportLimits, AnOversizedBodyFailsTheSameWayOnEveryTransport) {
+    struct Case { std::string body; bool ok; std::string error; std::string received; } cases[] = {
+        {"four", true, "", "four"},
+        {"fives", false, "body over 4 bytes", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        auto inner = std::make_unique<Unlimited>();
+        inner->body = c.body;
+        auto t = engine::platform::holdLimits(std::move(inner));
+        std::string got, why;
+        int id = t->start({.url = "http://127.0.0.1/x", .sizeCap = 4}, [&](const char* d, size_t n) { got.append(d, n); return true; }, why);
+        ASSERT_GT(id, 0);
+        auto done = t->poll();
+        ASSERT_EQ(done.size(), 1u);
+        EXPECT_EQ(done[0].ok, c.ok);
+        EXPECT_EQ(done[0].error, c.error);
+        EXPECT_EQ(got, c.received);
+    }
 }

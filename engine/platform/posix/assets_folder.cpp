@@ -1,6 +1,7 @@
 // Asset source: a folder on the local disk.
 #include "engine/platform/platform.h"
 #include <cstdio>
+#include <filesystem>
 #include <sys/stat.h>
 
 namespace engine::platform {
@@ -29,6 +30,13 @@ public:
         std::fclose(f);
         if (!ok) return std::nullopt;
         return out;
+    }
+    std::vector<std::string> list(const std::string& folder) const override {
+        std::vector<std::string> names;
+        std::error_code ec;
+        for (const auto& e : std::filesystem::directory_iterator(dir_ + folder, ec))
+            names.push_back(e.path().filename().string() + (e.is_directory(ec) ? "/" : ""));
+        return names;
     }
 private:
     std::string dir_;

@@ -3,6 +3,7 @@
 #include "engine/platform/platform.h"
 #include <csignal>
 #include <iterator>
+#include <unistd.h>
 
 namespace engine::platform {
 namespace {
@@ -11,7 +12,13 @@ constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 struct sigaction gPrevious[std::size(kFatalSignals)];
 
 void onFatalSignal(int sig, siginfo_t* info, void*) {
-    flushLogFromCrash();
+    const char* held = nullptr;
+    const size_t n = takeHeldLog(&held);
+    for (size_t off = 0; off < n;) {   // write(2): safe in a handler
+        ssize_t w = ::write(STDERR_FILENO, held + off, n - off);
+        if (w <= 0) break;
+        off += size_t(w);
+    }
     // Put the earlier handler back; returning re-runs the fault (abort()
     // raises again by itself), which now reaches it. A sent signal is sent again.
     for (size_t i = 0; i < std::size(kFatalSignals); ++i)

@@ -1,6 +1,6 @@
 // Writable store: the local file system through POSIX calls.
 #include "engine/platform/files.h"
-#include "engine/platform/platform.h"
+#include "engine/platform/posix/posix.h"
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -199,6 +199,6 @@ public:
 
 } // namespace
 
-std::unique_ptr<Store> makeStore() { return std::make_unique<PosixStore>(); }
+std::unique_ptr<Store> makePosixStore() { return std::make_unique<PosixStore>(); }
 
 } // namespace engine::platform

@@ -35,6 +35,10 @@ public:
         (void)assetPath;   // the whole file
         return std::nullopt;
     }
+    std::vector<std::string> list(const std::string& folder) const override {
+        (void)folder;   // its entries' names, a folder's with '/' after it
+        return {};
+    }
 };
 
 // One file on its way into the store.
@@ -78,11 +82,11 @@ public:
     std::string makeTempFolder(const std::string& prefix) override { (void)prefix; return {}; }
 };
 
-// HTTP(S) GET with the spec's timeouts and size cap; polled by the main loop.
+// HTTP(S) GET with the request's timeouts and size cap; polled by the main loop.
 class TemplateTransport : public Transport {
 public:
     int start(const TransferSpec& spec, Sink sink, std::string& why) override {
-        (void)spec, (void)sink;   // hand body bytes to sink as they come; fail over spec.sizeCap
+        (void)spec, (void)sink;   // body bytes to the sink as they come; a body over sizeCap fails
         why = "not provided";
         return 0;
     }
@@ -97,7 +101,8 @@ public:
 std::unique_ptr<AssetSource> makeFolderAssets(const std::string& dir) { (void)dir; return std::make_unique<TemplateAssets>(); }
 std::unique_ptr<Store> makeStore() { return std::make_unique<TemplateStore>(); }
 std::unique_ptr<Transport> makeTransport() { return std::make_unique<TemplateTransport>(); }
-// Fatal faults call engine::flushLogFromCrash() (trace.h) and then go on as before.
+// Fatal faults write what engine::takeHeldLog() (trace.h) gives where the
+// developer sees it, then go on as before.
 void installCrashFlush() {}
 
 } // namespace engine::platform
