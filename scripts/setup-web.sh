@@ -128,6 +128,8 @@ emcmake cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_
 ninja -C build-web -j "$JOBS"
 
 # The browser test's driver, as the lock file pins it (no browser download: it drives Debian's).
+# Without it (no registry reached) everything else still builds; the browser test says it is skipped.
 if ! cmp -s tests/web/package-lock.json tests/web/node_modules/.lock-copy; then
-  (cd tests/web && npm ci --no-audit --no-fund --loglevel=error && cp package-lock.json node_modules/.lock-copy)
+  (cd tests/web && npm ci --no-audit --no-fund --loglevel=error && cp package-lock.json node_modules/.lock-copy) ||
+    echo "setup-web: npm ci failed in tests/web: the browser test will be skipped until it succeeds" >&2
 fi

@@ -33,6 +33,7 @@ add_test(NAME web_traces COMMAND ${HOTEL_NODE} ${CMAKE_SOURCE_DIR}/tests/web/tra
 add_test(NAME web_page COMMAND ${HOTEL_NODE} ${CMAKE_SOURCE_DIR}/tests/web/page.mjs
   --source ${CMAKE_SOURCE_DIR} --native ${HOTEL_NATIVE_BUILD} --web ${CMAKE_BINARY_DIR})
 set_tests_properties(web_traces web_page PROPERTIES TIMEOUT 900)
+set_tests_properties(web_page PROPERTIES SKIP_RETURN_CODE 77)
 
 function(hotel_web_programs)
   set(common -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sTOTAL_STACK=1MB

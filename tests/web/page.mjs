@@ -6,7 +6,15 @@ import {spawn, spawnSync} from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import {chromium} from 'playwright-core';
+
+// Skipped (exit 77), loudly, where the setup could not install the browser driver.
+let chromium;
+try {
+  ({chromium} = await import('playwright-core'));
+} catch (e) {
+  console.log(`SKIPPED: playwright-core is not installed in tests/web (npm ci failed?): ${e.message.split('\n')[0]}`);
+  process.exit(77);
+}
 
 const arg = name => { const i = process.argv.indexOf(name); return i > 0 ? process.argv[i + 1] : undefined; };
 const src = path.resolve(arg('--source') ?? '.');
