@@ -1,4 +1,5 @@
 #include "promo_server_fixture.h"
+#include "engine/platform/platform.h"
 #include "support/harness.h"
 #include <csignal>
 #include <cstdio>
@@ -50,23 +51,24 @@ TEST_F(HttpTest, AnswersWithinTheVirtualSecondAfterSending) {
     EXPECT_TRUE(traced);
 }
 
-// Requests sent together and answered at once reach the game in one frame, in
-// the order they were sent, whichever answer the network delivered first: a
-// headless run's trace does not depend on the server's speed.
-TEST_F(HttpTest, AnswersSentTogetherArriveInOneFrameInSendingOrder) {
-    for (int run = 0; run < 5; ++run) {
-        std::vector<std::pair<int, unsigned>> got;   // request, frame
-        unsigned frame = 0;
-        for (int i = 0; i < 6; ++i)
-            HttpClient::getInstance()->send({server.url(i % 2 ? "/hello.txt" : "/fail/500"), "t", 0,
-                                             [&got, &frame, i](const HttpResponse&) { got.push_back({i, frame}); }});
-        for (; frame < 60 && got.size() < 6; ++frame) networkFrame();
-        ASSERT_EQ(got.size(), 6u);
-        for (int i = 0; i < 6; ++i) {
-            EXPECT_EQ(got[i].first, i) << "run " << run;
-            EXPECT_EQ(got[i].second, got[0].second) << "run " << run << ", request " << i;
-        }
+// A headless run's frame waits for the network until every transfer in flight
+// has ended, and takes the answers in the order the transfers started,
+// whichever the network delivered first: the trace does not depend on which
+// answer came in first.
+TEST_F(HttpTest, AWaitEndsEveryTransferAndAnswersComeInStartingOrder) {
+    std::unique_ptr<engine::platform::Transport> net = engine::platform::makeTransport();
+    std::vector<int> ids;
+    for (int i = 0; i < 6; ++i) {
+        std::string why;
+        ids.push_back(net->start({server.url(i % 2 ? "/hello.txt" : "/fail/500"), 5, 10, 0},
+                                 [](const char*, size_t) { return true; }, why));
+        ASSERT_GT(ids.back(), 0) << why;
     }
+    net->wait(10000);   // returns once all have ended
+    EXPECT_EQ(net->active(), 0u);
+    std::vector<int> ended;
+    for (const engine::platform::Finished& f : net->poll()) ended.push_back(f.id);
+    EXPECT_EQ(ended, ids);
 }
 
 // What a real network gives: every case answers (no hang), failures say why.
