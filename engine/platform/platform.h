@@ -35,7 +35,7 @@ public:
     virtual ~AssetSource() = default;
     virtual bool exists(const std::string& assetPath) const = 0;   // a file, not a folder
     virtual std::optional<uint64_t> size(const std::string& assetPath) const = 0;
-    virtual std::optional<std::vector<unsigned char>> read(const std::string& assetPath) const = 0;
+    virtual std::optional<std::string> read(const std::string& assetPath) const = 0;   // the file's bytes
     // What a folder holds ("lang/"): names, folders with a '/' after them.
     virtual std::vector<std::string> list(const std::string& folder) const = 0;
 };

@@ -16,13 +16,13 @@ namespace {
 // What an Android asset manager or a web page's package gives: bytes by asset path.
 class PackagedAssets : public engine::platform::AssetSource {
 public:
-    std::map<std::string, std::vector<unsigned char>> files;
+    std::map<std::string, std::string> files;
     bool exists(const std::string& p) const override { return files.count(p) > 0; }
     std::optional<uint64_t> size(const std::string& p) const override {
         auto it = files.find(p);
         return it == files.end() ? std::nullopt : std::optional<uint64_t>(it->second.size());
     }
-    std::optional<std::vector<unsigned char>> read(const std::string& p) const override {
+    std::optional<std::string> read(const std::string& p) const override {
         auto it = files.find(p);
         return it == files.end() ? std::nullopt : std::optional(it->second);
     }
@@ -61,8 +61,8 @@ TEST_F(PlatformSeam, AnotherAssetSourceServesTheEngineByAssetPath) {
     const char* kPicture = "mainMenu/boy/boy.png";
     const char* kFont = "coins/fonts/ARLRDBD_0.TTF";
     auto source = std::make_unique<PackagedAssets>();
-    for (const char* p : {kPicture, kFont}) source->files[p] = *Files::instance().readBytes(p);
-    source->files["sounds/tap.mp3"] = {'m', 'p', '3'};
+    for (const char* p : {kPicture, kFont}) source->files[p] = *Files::instance().readText(p);
+    source->files["sounds/tap.mp3"] = "mp3";
     engine::Texture* fromDisk = engine::TextureCache::instance().addImage(kPicture);
     ASSERT_NE(fromDisk, nullptr);
     const int w = fromDisk->width(), h = fromDisk->height();

@@ -31,7 +31,7 @@ public:
         (void)assetPath;   // the file's size in bytes; nothing for a folder or a missing file
         return std::nullopt;
     }
-    std::optional<std::vector<unsigned char>> read(const std::string& assetPath) const override {
+    std::optional<std::string> read(const std::string& assetPath) const override {
         (void)assetPath;   // the whole file
         return std::nullopt;
     }
