@@ -3,6 +3,7 @@
 #include "engine/core/director.h"
 #include "engine/platform/files.h"
 #include "engine/media/label.h"
+#include "engine/media/layer_color.h"
 #include "engine/media/renderer.h"
 #include "engine/media/sprite.h"
 #include "game/shell/Music.h"
@@ -183,7 +184,7 @@ void DesktopSession::buildCard() {
     text(close, "X", 30, {kCardClose.size.width / 2, kCardClose.size.height / 2}, {255, 255, 255, 255});
     engine::Renderer r(fw_, fh_);
     r.clear({0, 0, 0, 255});
-    r.renderScene(root, r.designToPixels());
+    r.renderScene(root, engine::Director::instance().designToPixels(r.pixelSize()));
     SDL_UpdateTexture(card_, nullptr, r.pixels(), fw_ * 4);
 }
 

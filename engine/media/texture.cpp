@@ -1,4 +1,5 @@
 #include "engine/media/texture.h"
+#include "engine/core/director.h"
 #include "engine/platform/files.h"
 #include "engine/media/pixels.h"
 #include "engine/media/png.h"
@@ -115,16 +116,6 @@ bool encodePng(const std::string& absPath, int w, int h, const uint8_t* straight
 
 // --- cache ------------------------------------------------------------------
 
-namespace {
-uint64_t& generationNow() {
-    static uint64_t g = 0;
-    return g;
-}
-} // namespace
-
-uint64_t cacheGeneration() { return generationNow(); }
-uint64_t openCacheGeneration() { return ++generationNow(); }
-
 struct TextureCache::Impl {
     struct Entry {
         RefPtr<Texture> tex;
@@ -166,7 +157,9 @@ struct TextureCache::Impl {
     bool shipped(const std::string& full) const { return Files::instance().isOwn(full); }
 };
 
-TextureCache::TextureCache() : impl_(new Impl) {}
+TextureCache::TextureCache() : impl_(new Impl) {
+    Director::instance().addCachePurge([this](uint64_t g) { removeOlderThan(g); }, [this] { dropPreloaded(); });
+}
 
 TextureCache& TextureCache::instance() {
     static TextureCache c;

@@ -3,7 +3,7 @@
 #include "engine/core/event.h"
 #include "engine/platform/files.h"
 #include "engine/media/menu.h"
-#include "engine/media/renderer.h"
+#include "engine/media/capture.h"
 #include "engine/media/sprite.h"
 #include "engine/media/texture.h"
 #include "engine/base/trace.h"

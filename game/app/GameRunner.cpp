@@ -226,7 +226,7 @@ void GameRunner::key(engine::KeyCode code) {
 bool GameRunner::capture(const std::string& path) {
     settleCapture();
     engine::Renderer& r = ensureRenderer();
-    r.renderFrame();
+    Director::instance().drawFrame(r);
     std::error_code ec;
     fs::path abs = fs::absolute(path, ec);
     if (abs.has_parent_path()) fs::create_directories(abs.parent_path(), ec);
