@@ -107,6 +107,31 @@ IntervalAction* GamePlaySceneDiningClean::twoStrikes() {
     return act::sequence({strike(), strike()});
 }
 
+// What it loads while it is built, and later in play (decoded ahead).
+const shell::ScenePictures& GamePlaySceneDiningClean::pictures() {
+    using namespace shell::pictures;
+    static const shell::ScenePictures lists{
+        .built = join({kActivityFrame, {
+            "diningClean/bg.png", "diningClean/wall paint/paint.png", "diningClean/Painting-1.png",
+            "diningClean/Button/back.png", "diningClean/Button/0.png", "diningClean/Button/1.png",
+            "diningClean/Button/2.png", "diningClean/Button/3.png", "diningClean/light.png",
+            "roomOutsideClean/boy/boy.png", "roomOutsideClean/boy/eyeWhite.png",
+            "roomOutsideClean/boy/lenz.png", "roomOutsideClean/boy/lips/0.png",
+            "eyeBlinks/room out side/eye-close-boy.png", "roomOutsideClean/girl/girl.png",
+            "roomOutsideClean/girl/whitePart.png", "roomOutsideClean/girl/lenz.png",
+            "roomOutsideClean/girl/lips/0.png", "eyeBlinks/room out side/eye-close-girl.png",
+            "diningClean/Chair/chair.png", "diningClean/Chair/crack.png", "diningClean/dirt/1.png",
+            "diningClean/dirt/2.png", "diningClean/dirt/3.png", "diningClean/Painting/bg.png",
+            "diningClean/spider1.png", "diningClean/spider2.png", "diningClean/Painting/colorPainting.png",
+            "diningClean/Painting/blackWhite.png", "diningClean/Painting/frame.png",
+            "diningClean/Painting/button.png", "diningClean/Painting/brush_button.png"}}),
+        .inPlay = join({{"diningClean/sponge.png", "diningClean/cleaner.png", "diningClean/hammer.png",
+             "diningClean/wall paint/brush.png", "diningClean/Painting/brush.png", "diningClean/Painting-2.png"},
+            kCoinFlight}),
+    };
+    return lists;
+}
+
 std::vector<Stage> GamePlaySceneDiningClean::stages() {
     auto stopAll = [](std::vector<Sprite*> nodes) {
         return [nodes] {

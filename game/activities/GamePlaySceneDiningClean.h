@@ -8,7 +8,8 @@
 
 class GamePlaySceneDiningClean : public ActivityScene {
 public:
-    HOTEL_SCENE(GamePlaySceneDiningClean)
+    HOTEL_SCENE(GamePlaySceneDiningClean, route::kDiningHall)
+    static const shell::ScenePictures& pictures();   // its picture lists, in its source file
     GamePlaySceneDiningClean();
 
     // --- props (tests read them) ----------------------------------------------

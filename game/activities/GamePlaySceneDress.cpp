@@ -59,6 +59,27 @@ MenuItemImage* button(const char* image, Vec2 pos, MenuItem::Callback cb) {
 }
 } // namespace
 
+// What it loads while it is built, and later in play (decoded ahead).
+const shell::ScenePictures& GamePlaySceneDress::pictures() {
+    using namespace shell::pictures;
+    static const shell::ScenePictures lists{
+        .built = join({kExitDialog, kAdLoading, {
+            "particles/spark.png", "black.png", "Dress/bg.png", "roomOutsideClean/boy/boy.png",
+            "roomOutsideClean/boy/eyeWhite.png", "roomOutsideClean/boy/lenz.png",
+            "roomOutsideClean/boy/lips/0.png", "roomOutsideClean/girl/girl.png",
+            "roomOutsideClean/girl/whitePart.png", "roomOutsideClean/girl/lenz.png",
+            "roomOutsideClean/girl/lips/0.png", "eyeBlinks/room out side/eye-close-boy.png",
+            "eyeBlinks/room out side/eye-close-girl.png", "back.png", "Dress/wall/1.png", "Dress/floor/1.png",
+            "Dress/blankit/1.png", "Dress/pilow/1.png", "Dress/deco.png", "Dress/frame.png", "star.png",
+            "Dress/home.png", "Dress/refresh.png", "Dress/camera.png", "Dress/back.png", "Dress/Button/0.png",
+            "Dress/Button/1.png", "Dress/Button/2.png", "Dress/Button/3.png"}}),
+        .inPlay = join({{"Dress/grid/grid.png", "Dress/grid/up_btn.png", "Dress/grid/down-btn.png"},
+            thumbnails("Dress/wall/t%d.png"), thumbnails("Dress/floor/t%d.png"),
+            thumbnails("Dress/blankit/t%d.png"), thumbnails("Dress/pilow/t%d.png")}),
+    };
+    return lists;
+}
+
 bool GamePlaySceneDress::init() {
     if (!loadAd::init()) return false;
     setSceneScale(this);

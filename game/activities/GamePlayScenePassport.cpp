@@ -90,6 +90,23 @@ void GamePlayScenePassport::idleSway(Node* node, float before, float after) {
     })));
 }
 
+// What it loads while it is built, and later in play (decoded ahead).
+const shell::ScenePictures& GamePlayScenePassport::pictures() {
+    using namespace shell::pictures;
+    static const shell::ScenePictures lists{
+        .built = join({kActivityFrame, {
+            "passport/bg.png", "passport/machine.png", "passport/bag.png", "passport/bag-2.png",
+            "passport/bag-3.png", "passport/boy.png", "passport/girl.png", "passport/table.png",
+            "passport/back.png", "passport/passport.png", "passport/passportStuff/passportBack.png",
+            "passport/passportStuff/passport.png", "passport/passportStuff/stumpBtn.png",
+            "passport/passportStuff/approved.png", "passport/passportStuff/stump.png", "passport/key.png",
+            "passport/popup.png", "eyeBlinks/reseption/eye-close-boy.png",
+            "eyeBlinks/reseption/eye-close-girl.png"}}),
+        .inPlay = join({{"passport/passportStuff/girlPassport.png"}, kCoinFlight}),
+    };
+    return lists;
+}
+
 std::vector<Stage> GamePlayScenePassport::stages() {
     Stage key{
         .name = "key",

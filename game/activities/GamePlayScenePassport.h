@@ -7,7 +7,8 @@
 
 class GamePlayScenePassport : public ActivityScene {
 public:
-    HOTEL_SCENE(GamePlayScenePassport)
+    HOTEL_SCENE(GamePlayScenePassport, route::kReception)
+    static const shell::ScenePictures& pictures();   // its picture lists, in its source file
     GamePlayScenePassport();
 
     // --- props (tests read them) ----------------------------------------------

@@ -94,6 +94,24 @@ Stage GamePlaySceneRoomInClean::pile(int n) {
     };
 }
 
+// What it loads while it is built, and later in play (decoded ahead).
+const shell::ScenePictures& GamePlaySceneRoomInClean::pictures() {
+    using namespace shell::pictures;
+    static const shell::ScenePictures lists{
+        .built = join({kActivityFrame, {
+            "roomInsideClean/bg.png", "roomInsideClean/basket.png", "roomInsideClean/Dust/5.png",
+            "roomInsideClean/Dust/7.png", "roomInsideClean/Dust/6.png", "roomInsideClean/chair.png",
+            "roomInsideClean/redBedSheet.png", "roomInsideClean/pillow_cut.png",
+            "roomInsideClean/pilloow/bg.png", "roomInsideClean/pilloow/pillow.png",
+            "roomInsideClean/pilloow/btn.png", "roomInsideClean/pilloow/cut.png",
+            "roomInsideClean/pilloow/stitches.png", "roomInsideClean/pilloow/needle.png",
+            "roomInsideClean/Dust/1.png", "roomInsideClean/Dust/2.png", "roomInsideClean/Dust/3.png",
+            "roomInsideClean/Dust/4.png", "roomInsideClean/cleaning_machine.png"}}),
+        .inPlay = join({{"particles/bubble.png", "roomInsideClean/pillow.png"}, kCoinFlight}),
+    };
+    return lists;
+}
+
 std::vector<Stage> GamePlaySceneRoomInClean::stages() {
     Stage floor{
         .name = "floor",

@@ -7,7 +7,8 @@
 
 class GamePlaySceneRoomInClean : public ActivityScene {
 public:
-    HOTEL_SCENE(GamePlaySceneRoomInClean)
+    HOTEL_SCENE(GamePlaySceneRoomInClean, route::kRoomInside)
+    static const shell::ScenePictures& pictures();   // its picture lists, in its source file
     GamePlaySceneRoomInClean();
 
     // --- props (tests read them) ----------------------------------------------

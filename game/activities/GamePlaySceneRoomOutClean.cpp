@@ -78,6 +78,28 @@ void GamePlaySceneRoomOutClean::buildProps() {
     waterSpray->stopSystem();
 }
 
+// What it loads while it is built, and later in play (decoded ahead).
+const shell::ScenePictures& GamePlaySceneRoomOutClean::pictures() {
+    using namespace shell::pictures;
+    static const shell::ScenePictures lists{
+        .built = join({kActivityFrame, {
+            "roomOutsideClean/bg.png", "roomOutsideClean/Door/0.png", "roomOutsideClean/paint.png",
+            "roomOutsideClean/boy/boy.png", "roomOutsideClean/boy/eyeWhite.png",
+            "roomOutsideClean/boy/lenz.png", "roomOutsideClean/boy/lips/0.png",
+            "roomOutsideClean/girl/girl.png", "roomOutsideClean/girl/whitePart.png",
+            "roomOutsideClean/girl/lenz.png", "roomOutsideClean/girl/lips/0.png",
+            "roomOutsideClean/spider1.png", "roomOutsideClean/spider2.png", "roomOutsideClean/brushBtn.png",
+            "roomOutsideClean/brush.png", "roomOutsideClean/tree.png", "roomOutsideClean/showerBtn.png",
+            "roomOutsideClean/sweeper.png", "roomOutsideClean/keyBtn.png", "roomOutsideClean/key/bg.png",
+            "roomOutsideClean/key/btn.png", "roomOutsideClean/key/rotate.png", "roomOutsideClean/key/lock.png",
+            "roomOutsideClean/key/0.png", "roomOutsideClean/key/1.png", "roomOutsideClean/key/2.png",
+            "eyeBlinks/room out side/eye-close-boy.png", "eyeBlinks/room out side/eye-close-girl.png",
+            "particles/drop.png"}}),
+        .inPlay = join({{"particles/dust.png", "particles/paint.png", "roomOutsideClean/Door/1.png"}, kCoinFlight}),
+    };
+    return lists;
+}
+
 std::vector<Stage> GamePlaySceneRoomOutClean::stages() {
     Stage sweeping{
         .name = "spiders",

@@ -8,7 +8,8 @@
 
 class GamePlaySceneRoomOutClean : public ActivityScene {
 public:
-    HOTEL_SCENE(GamePlaySceneRoomOutClean)
+    HOTEL_SCENE(GamePlaySceneRoomOutClean, route::kRoomOutside)
+    static const shell::ScenePictures& pictures();   // its picture lists, in its source file
     GamePlaySceneRoomOutClean();
 
     // --- props (tests read them) ----------------------------------------------

@@ -15,6 +15,16 @@
 
 using namespace engine;
 
+// What it loads while it is built, and later in play (decoded ahead).
+const shell::ScenePictures& GamePlaySceneSnapShot::pictures() {
+    using namespace shell::pictures;
+    static const shell::ScenePictures lists{
+        .built = join({kExitDialog, kCoins, {
+            "Dress/home.png", "Dress/save.png", "black.png"}}),
+    };
+    return lists;
+}
+
 bool GamePlaySceneSnapShot::init() {
     if (!loadAd::init()) return false;
 

@@ -75,6 +75,30 @@ std::function<void()> GamePlaySceneWashRoom::slotBack(int i, bool hidesHand) {
     };
 }
 
+// What it loads while it is built, and later in play (decoded ahead).
+const shell::ScenePictures& GamePlaySceneWashRoom::pictures() {
+    using namespace shell::pictures;
+    static const shell::ScenePictures lists{
+        .built = join({kActivityFrame, {
+            "washRoom/bg.png", "washRoom/button/back.png", "washRoom/button/0.png", "washRoom/button/1.png",
+            "washRoom/button/2.png", "diningClean/dirt/1.png", "diningClean/dirt/2.png",
+            "diningClean/dirt/3.png", "washRoom/floorCrack.png", "washRoom/besanDirt.png",
+            "washRoom/bug/0.png", "washRoom/wiper.png", "washRoom/magnifier.png", "washRoom/glass.png",
+            "washRoom/basket1.png", "washRoom/basket2.png", "washRoom/floor/bg.png",
+            "washRoom/floor/floor.png", "washRoom/floor/crack2.png", "washRoom/floor/crack1.png",
+            "washRoom/floor/table.png", "washRoom/floor/cementBox.png", "washRoom/floor/balti.png",
+            "washRoom/floor/bowl.png", "washRoom/floor/cement.png", "washRoom/floor/krandi2.png",
+            "washRoom/bug/1.png", "washRoom/bug/2.png", "washRoom/bug/3.png", "washRoom/bug/4.png",
+            "washRoom/bug/5.png", "washRoom/bug/6.png", "washRoom/bug/7.png", "washRoom/bug/8.png",
+            "washRoom/bug/9.png", "washRoom/bug/10.png", "washRoom/bug/11.png", "washRoom/bug/12.png",
+            "washRoom/bug/13.png"}}),
+        .inPlay = join({{"washRoom/cleaner.png", "washRoom/cleanerWithGlass.png", "washRoom/tiltBottle.png",
+             "particles/drop.png", "washRoom/brush.png"},
+            kCementCloseUp, {"washRoom/cementOnCrack.png", "particles/dust.png"}, kCoinFlight}),
+    };
+    return lists;
+}
+
 std::vector<Stage> GamePlaySceneWashRoom::stages() {
     const NodeRef theHand = [this]() -> Node* { return hand; };   // made after the stages
     Stage magnifierStage{

@@ -9,7 +9,8 @@
 
 class GamePlaySceneWashRoom : public ActivityScene {
 public:
-    HOTEL_SCENE(GamePlaySceneWashRoom)
+    HOTEL_SCENE(GamePlaySceneWashRoom, route::kWashRoom)
+    static const shell::ScenePictures& pictures();   // its picture lists, in its source file
     GamePlaySceneWashRoom();
 
     // --- props (tests read them) ----------------------------------------------

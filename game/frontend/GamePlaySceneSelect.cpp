@@ -36,6 +36,19 @@ IntervalAction* treeIdle(float wait, int r) {
 }
 } // namespace
 
+// What it loads while it is built, and later in play (decoded ahead).
+const shell::ScenePictures& GamePlaySceneSelect::pictures() {
+    using namespace shell::pictures;
+    static const shell::ScenePictures lists{
+        .built = join({kExitDialog, kBand, {
+            "selection/bg.png", "particles/flower.png", "selection/tree.png", "selection/cloud.png",
+            "selection/btn_0.png", "selection/btn_1.png", "selection/btn_2.png", "selection/btn_3.png",
+            "selection/btn_4.png", "selection/btn_5.png", "selection/btn_6.png", "black.png"}}),
+        .inPlay = {"particles/spark.png"},
+    };
+    return lists;
+}
+
 bool GamePlaySceneSelect::init() {
     if (!loadAd::init()) return false;
     TextureCache::instance().removeAllTextures();
