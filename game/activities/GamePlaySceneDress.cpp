@@ -282,14 +282,8 @@ void GamePlaySceneDress::againButtonTapped() {
     if (!beginLeaving()) return;
     playEffect(kSelection, false);
     runAction(act::sequence({act::delay(kWait), act::callWhileAlive(this, [](GamePlaySceneDress* s) {
-        // The expression loop would speak on through the fade.
-        s->stopAllActions();
-        s->stopAllEffect();
-        Director::instance().getEventDispatcher().removeAllEventListeners();
-        s->playEffect(kSelection, false);
-        s->homeButton->setEnabled(false);
-        s->hush();
-        Director::instance().replaceSceneWithFade(route::make(route::kMainMenu), kHomeFade);
+        // Its stops end the expression loop, which would speak on through the fade.
+        s->leave({.to = route::kMainMenu, .fade = kHomeFade, .pressed = s->homeButton});
     })}));
 }
 
@@ -297,31 +291,21 @@ void GamePlaySceneDress::backButtonTapped() {
     if (!beginLeaving()) return;
     playEffect(kSelection, false);
     runAction(act::sequence({act::delay(kWait), act::callWhileAlive(this, [](GamePlaySceneDress* s) {
-        s->stopAllActions();
-        s->stopAllEffect();
-        Director::instance().getEventDispatcher().removeAllEventListeners();
-        s->hush();
-        Director::instance().replaceSceneWithFade(route::make(route::kHub), kFade);
+        s->leave({.to = route::kHub, .fade = kFade, .selectionSound = false});
     })}));
 }
 
 void GamePlaySceneDress::previousButtonTapped() {
-    const char* target = route::previous(route::kDecoration);
-    if (!target || !route::has(target)) {
-        log("%s: back leads to %s, not built yet", route::kDecoration, target ? target : "nothing");
-        return;
-    }
-    if (!beginLeaving()) return;
+    // Checked at the tap; the sound and the stops of the layer go then, the effects at the switch.
+    const Leaving how{.to = route::previous(route::kDecoration), .fade = kFade, .from = route::kDecoration,
+                      .via = "back", .stopActions = false, .selectionSound = false};
+    if (!leads(how) || !beginLeaving()) return;
     playEffect(kSelection, false);
     stopAllActions();
     Director::instance().getEventDispatcher().removeAllEventListeners();
     previousButton->setEnabled(false);
     cameraButton->setEnabled(false);
-    runAction(act::sequence({act::delay(kWait), act::callWhileAlive(this, [target](GamePlaySceneDress* s) {
-        s->stopAllEffect();
-        s->hush();
-        Director::instance().replaceSceneWithFade(route::make(target), kFade);
-    })}));
+    runAction(act::sequence({act::delay(kWait), act::callWhileAlive(this, [how](GamePlaySceneDress* s) { s->leave(how); })}));
 }
 
 void GamePlaySceneDress::showControls(bool shown) {
@@ -362,8 +346,5 @@ void GamePlaySceneDress::onScreenShot(bool succeeded, const std::string& path) {
         leaving = false;
         return;
     }
-    Director::instance().getEventDispatcher().removeAllEventListeners();
-    stopAllActions();
-    hush();
-    Director::instance().replaceSceneWithFade(route::make(route::kPhoto), kFade);
+    leave({.to = route::kPhoto, .fade = kFade, .stopEffects = false, .selectionSound = false});
 }

@@ -65,14 +65,12 @@ bool GamePlaySceneSnapShot::init() {
 }
 
 void GamePlaySceneSnapShot::eventHandler(Ref* sender) {
-    stopAllEffect();
-    playEffect("sounds/selection.mp3", false);
     if (sender == homeButton) {
-        homeButton->setEnabled(false);
-        Director::instance().getEventDispatcher().removeAllEventListeners();
-        runScene(route::make(route::kMainMenu));
+        leave({.to = route::kMainMenu, .stopActions = false, .pressed = homeButton, .hush = false});
         return;
     }
+    stopAllEffect();
+    playEffect("sounds/selection.mp3", false);
     if (sender != saveButton) return;
     saveButton->setEnabled(false);
     snapMenu->setVisible(false);

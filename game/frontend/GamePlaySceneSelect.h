@@ -39,5 +39,4 @@ private:
     void chooseRoom(int index);
     void openRoom();
     // The common start of both ways out: no second press, no touches during the fade.
-    void beginLeaving(engine::MenuItemImage* pressed);
 };

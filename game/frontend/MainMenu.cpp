@@ -205,7 +205,6 @@ void MainMenu::leaveForHub() {
     loadBannerAd(this);
     Settings::instance().setBool(key::isOnMain, false);
     host::send(msg::showAd);
-    stopAllActions();
-    unscheduleAllCallbacks();
-    runScene(route::make(route::kHub));
+    leave({.to = route::kHub, .stopEffects = false, .settle = [this] { unscheduleAllCallbacks(); },
+           .selectionSound = false, .hush = false, .dropListeners = false});
 }

@@ -93,7 +93,7 @@ void Splash::loadNextScene() {
     log("load next scene crash");
     leaving = true;
     runAction(act::sequence({act::delay(kLeaveDelay), act::call([this] {
-                                 Director::instance().getEventDispatcher().removeAllEventListeners();
-                                 runScene(route::make(route::kMainMenu));
+                                 leave({.to = route::kMainMenu, .stopActions = false, .stopEffects = false,
+                                        .selectionSound = false, .hush = false});
                              })}));
 }
