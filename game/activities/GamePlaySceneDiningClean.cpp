@@ -45,6 +45,12 @@ const Guest kBoy{"roomOutsideClean/boy/boy.png", {184.5f, 280}, "roomOutsideClea
 const Guest kGirl{"roomOutsideClean/girl/girl.png", {367.5f, 299.5f}, "roomOutsideClean/girl/whitePart.png", {110, 415},
                   "roomOutsideClean/girl/lenz.png", {109, 411}, "roomOutsideClean/girl/lips/0.png", {110, 372},
                   "eyeBlinks/room out side/eye-close-girl.png", {108.7f, 415.3f}, 0.5f};
+// Stops every action of the nodes (a released tool's pulses).
+std::function<void()> stopAll(std::vector<Sprite*> nodes) {
+    return [nodes] {
+        for (Sprite* n : nodes) n->stopAllActions();
+    };
+}
 } // namespace
 
 GamePlaySceneDiningClean::GamePlaySceneDiningClean() : ActivityScene(kDiningHall) {}
@@ -133,12 +139,11 @@ const shell::ScenePictures& GamePlaySceneDiningClean::pictures() {
 }
 
 std::vector<Stage> GamePlaySceneDiningClean::stages() {
-    auto stopAll = [](std::vector<Sprite*> nodes) {
-        return [nodes] {
-            for (Sprite* n : nodes) n->stopAllActions();
-        };
-    };
-    Stage sponge{
+    return {sponge(), spiders(), hammer(), strikes(), wall(), picture(), colouring()};
+}
+
+Stage GamePlaySceneDiningClean::sponge() {
+    return {
         .name = "sponge",
         .pulse = {slot(0)},
         .gate = Gate::Rub,
@@ -164,8 +169,11 @@ std::vector<Stage> GamePlaySceneDiningClean::stages() {
                 restoreSlot(0, 2);
             },
     };
-    // The counter goes on from the sponge's moves.
-    Stage spiders{
+}
+
+// The counter goes on from the sponge's moves.
+Stage GamePlaySceneDiningClean::spiders() {
+    return {
         .name = "spiders",
         .pulse = {slot(1)},
         .gate = Gate::Rub,
@@ -190,7 +198,10 @@ std::vector<Stage> GamePlaySceneDiningClean::stages() {
                 restoreSlot(1, 2);
             },
     };
-    Stage hammer{
+}
+
+Stage GamePlaySceneDiningClean::hammer() {
+    return {
         .name = "hammer",
         .pulse = {slot(2)},
         .gate = Gate::Drop,
@@ -220,7 +231,10 @@ std::vector<Stage> GamePlaySceneDiningClean::stages() {
                 return act::sequence({act::delay(0.5f), during(toolSlots[2], twoStrikes()), then([this] { stageDone(); })});
             },
     };
-    Stage strikes{
+}
+
+Stage GamePlaySceneDiningClean::strikes() {
+    return {
         .name = "hammerHit",
         .pulse = {slot(2)},
         .target = slot(2),
@@ -244,7 +258,11 @@ std::vector<Stage> GamePlaySceneDiningClean::stages() {
                 });
             },
     };
-    Stage wall{
+}
+
+Stage GamePlaySceneDiningClean::wall() {
+    const NodeRef brush = [this]() -> Node* { return brushButton; };
+    return {
         .name = "wall",
         .pulse = {slot(3)},
         .gate = Gate::Rub,
@@ -270,7 +288,10 @@ std::vector<Stage> GamePlaySceneDiningClean::stages() {
                 hand->setVisible(true);   // by the picture, the next thing to tap
             },
     };
-    Stage picture{
+}
+
+Stage GamePlaySceneDiningClean::picture() {
+    return {
         .name = "picture",
         .target = node(wallPicture),
         .hit =
@@ -282,8 +303,11 @@ std::vector<Stage> GamePlaySceneDiningClean::stages() {
             },
         .steps = [] { return act::delay(0.25f); },
     };
+}
+
+Stage GamePlaySceneDiningClean::colouring() {
     const NodeRef brush = [this]() -> Node* { return brushButton; };
-    Stage colouring{
+    return {
         .name = "colouring",
         .pulse = {brush},
         .gate = Gate::Rub,
@@ -330,5 +354,4 @@ std::vector<Stage> GamePlaySceneDiningClean::stages() {
                 });
             },
     };
-    return {sponge, spiders, hammer, strikes, wall, picture, colouring};
 }

@@ -40,6 +40,13 @@ protected:
     std::vector<Stage> stages() override;
 
 private:
+    Stage sponge();
+    Stage spiders();
+    Stage hammer();
+    Stage strikes();
+    Stage wall();
+    Stage picture();
+    Stage colouring();
     // Lifting the finger from a tool picked from slot i: quiet, no hand, the button back and pulsing.
     std::function<void()> slotBack(int i, std::function<void()> also = nullptr);
     engine::IntervalAction* twoStrikes();

@@ -108,7 +108,24 @@ const shell::ScenePictures& GamePlayScenePassport::pictures() {
 }
 
 std::vector<Stage> GamePlayScenePassport::stages() {
-    Stage key{
+    return {
+        passport("boyPassport", boyPassport, nullptr),
+        stamping("firstStamp"),
+        passport("girlPassport", girlPassport,
+                 [this] {
+                     changeTexture(passportPage, "passport/passportStuff/girlPassport.png");
+                     stamp->setPosition(kStampHome);
+                 }),
+        stamping("secondStamp"),
+        bagCheck("bag1", "sounds/reception/speaking/bags-checking.mp3", bag1, kBagHome[0]),
+        bagCheck("bag2", nullptr, bag2, kBagHome[1]),
+        bagCheck("bag3", nullptr, bag3, kBagHome[2]),
+        keyStage(),
+    };
+}
+
+Stage GamePlayScenePassport::keyStage() {
+    return {
         .name = "key",
         .voice = "sounds/reception/speaking/take-keys.mp3",
         .pulse = {node(roomKey)},   // grows out of nothing into its pulse
@@ -134,20 +151,6 @@ std::vector<Stage> GamePlayScenePassport::stages() {
                     then([this] { playEffect("sounds/reception/speaking/at-last.mp3", false); }),
                 });
             },
-    };
-    return {
-        passport("boyPassport", boyPassport, nullptr),
-        stamping("firstStamp"),
-        passport("girlPassport", girlPassport,
-                 [this] {
-                     changeTexture(passportPage, "passport/passportStuff/girlPassport.png");
-                     stamp->setPosition(kStampHome);
-                 }),
-        stamping("secondStamp"),
-        bagCheck("bag1", "sounds/reception/speaking/bags-checking.mp3", bag1, kBagHome[0]),
-        bagCheck("bag2", nullptr, bag2, kBagHome[1]),
-        bagCheck("bag3", nullptr, bag3, kBagHome[2]),
-        key,
     };
 }
 

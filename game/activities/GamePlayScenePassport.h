@@ -36,6 +36,7 @@ protected:
     void start() override;
 
 private:
+    Stage keyStage();
     Stage passport(const char* name, engine::Sprite* passport, std::function<void()> turnPage);
     Stage stamping(const char* name);
     Stage bagCheck(const char* name, const char* voice, engine::Sprite* bag, engine::Vec2 home);

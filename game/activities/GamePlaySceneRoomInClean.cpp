@@ -113,7 +113,11 @@ const shell::ScenePictures& GamePlaySceneRoomInClean::pictures() {
 }
 
 std::vector<Stage> GamePlaySceneRoomInClean::stages() {
-    Stage floor{
+    return {pile(0), pile(1), pile(2), pile(3), floor(), pillow(), sewing(), sheet()};
+}
+
+Stage GamePlaySceneRoomInClean::floor() {
+    return {
         .name = "floor",
         .after = {kPileNames[0], kPileNames[1], kPileNames[2], kPileNames[3]},
         .pulse = {node(cleaningMachine)},
@@ -159,7 +163,10 @@ std::vector<Stage> GamePlaySceneRoomInClean::stages() {
                 cleaningMachine->setPosition(kMachineHome);
             },
     };
-    Stage pillow{
+}
+
+Stage GamePlaySceneRoomInClean::pillow() {
+    return {
         .name = "pillow",
         .pulse = {node(tornPillow)},
         .target = node(tornPillow),
@@ -172,7 +179,10 @@ std::vector<Stage> GamePlaySceneRoomInClean::stages() {
                 scaleSet({pillowBackdrop, pillowCloseUp, needleButton, pillowTear}, 1.0f, 0.25f);
             },
     };
-    Stage sewing{
+}
+
+Stage GamePlaySceneRoomInClean::sewing() {
+    return {
         .name = "needle",
         .pulse = {node(needleButton)},
         .target = node(needleButton),
@@ -190,7 +200,10 @@ std::vector<Stage> GamePlaySceneRoomInClean::stages() {
             },
         .steps = [this] { return stitchingSteps(); },
     };
-    Stage sheet{
+}
+
+Stage GamePlaySceneRoomInClean::sheet() {
+    return {
         .name = "bedSheet",
         .voice = "sounds/room-cleaning/speaking/move-bed-sheet.mp3",
         .onOpen = [this] { showHand({408, 240}); },
@@ -213,7 +226,6 @@ std::vector<Stage> GamePlaySceneRoomInClean::stages() {
                 });
             },
     };
-    return {pile(0), pile(1), pile(2), pile(3), floor, pillow, sewing, sheet};
 }
 
 // 5.25 s from the tap to the bed sheet's stage; the needle sound loops for the first 5.

@@ -34,6 +34,10 @@ protected:
     std::vector<Stage> stages() override;
 
 private:
+    Stage floor();
+    Stage pillow();
+    Stage sewing();
+    Stage sheet();
     Stage pile(int n);
     engine::IntervalAction* stitchingSteps();
 };

@@ -101,7 +101,11 @@ const shell::ScenePictures& GamePlaySceneRoomOutClean::pictures() {
 }
 
 std::vector<Stage> GamePlaySceneRoomOutClean::stages() {
-    Stage sweeping{
+    return {sweeping(), painting(), watering(), keyButtonTap(), unlocking()};
+}
+
+Stage GamePlaySceneRoomOutClean::sweeping() {
+    return {
         .name = "spiders",
         .pulse = {node(sweeper)},
         .gate = Gate::Rub,
@@ -138,7 +142,10 @@ std::vector<Stage> GamePlaySceneRoomOutClean::stages() {
                 stageDone();
             },
     };
-    Stage painting{
+}
+
+Stage GamePlaySceneRoomOutClean::painting() {
+    return {
         .name = "door",
         .pulse = {node(brush)},
         .gate = Gate::Rub,
@@ -173,7 +180,10 @@ std::vector<Stage> GamePlaySceneRoomOutClean::stages() {
                 stageDone();
             },
     };
-    Stage watering{
+}
+
+Stage GamePlaySceneRoomOutClean::watering() {
+    return {
         .name = "tree",
         .pulse = {node(shower)},
         .target = node(shower),
@@ -185,7 +195,10 @@ std::vector<Stage> GamePlaySceneRoomOutClean::stages() {
             },
         .steps = [this] { return wateringSteps(); },
     };
-    Stage keyButtonTap{
+}
+
+Stage GamePlaySceneRoomOutClean::keyButtonTap() {
+    return {
         .name = "keyButton",
         .voice = "sounds/outside-cleaning/speaking/drag-key-to-door.mp3",
         .pulse = {node(keyButton)},
@@ -198,7 +211,10 @@ std::vector<Stage> GamePlaySceneRoomOutClean::stages() {
             },
         .steps = [] { return act::delay(0.5f); },
     };
-    Stage unlocking{
+}
+
+Stage GamePlaySceneRoomOutClean::unlocking() {
+    return {
         .name = "lock",
         .pulse = {node(lockButton)},
         .target = node(lockButton),
@@ -211,7 +227,6 @@ std::vector<Stage> GamePlaySceneRoomOutClean::stages() {
             },
         .steps = [this] { return unlockingSteps(); },
     };
-    return {sweeping, painting, watering, keyButtonTap, unlocking};
 }
 
 // 4 s from the tap to the key button's stage; the tree grows once, to full size.

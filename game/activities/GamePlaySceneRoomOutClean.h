@@ -44,6 +44,11 @@ protected:
     std::vector<Stage> stages() override;
 
 private:
+    Stage sweeping();
+    Stage painting();
+    Stage watering();
+    Stage keyButtonTap();
+    Stage unlocking();
     engine::IntervalAction* wateringSteps();
     engine::IntervalAction* unlockingSteps();
 };

@@ -100,13 +100,21 @@ const shell::ScenePictures& GamePlaySceneWashRoom::pictures() {
 }
 
 std::vector<Stage> GamePlaySceneWashRoom::stages() {
-    const NodeRef theHand = [this]() -> Node* { return hand; };   // made after the stages
-    Stage magnifierStage{
+    std::vector<Stage> list{magnifierDrop(), cleaner(), dustbin(), spray(), crackBrush()};
+    for (Stage& s : closeUp.stages()) list.push_back(std::move(s));
+    list.push_back(paint());
+    list.push_back(wipe());
+    return list;
+}
+
+// made after the stages
+Stage GamePlaySceneWashRoom::magnifierDrop() {
+    return {
         .name = "magnifier",
         .pulse = {node(magnifier)},
         .gate = Gate::Drop,
         .target = node(magnifier),
-        .onto = theHand,   // the hand waits over the basket
+        .onto = [this] { return hand; },   // the hand (made after the stages) waits over the basket
         .staysHeld = true,
         .picked =
             [this] {
@@ -130,7 +138,10 @@ std::vector<Stage> GamePlaySceneWashRoom::stages() {
                 stageDone();
             },
     };
-    Stage cleaner{
+}
+
+Stage GamePlaySceneWashRoom::cleaner() {
+    return {
         .name = "cleaner",
         .pulse = {slot(0)},
         .gate = Gate::Drop,
@@ -152,7 +163,10 @@ std::vector<Stage> GamePlaySceneWashRoom::stages() {
                 brokenGlass->setVisible(false);
             },
     };
-    Stage dustbin{
+}
+
+Stage GamePlaySceneWashRoom::dustbin() {
+    return {
         .name = "dustbin",
         .pulse = {slot(0)},
         .target = slot(0),
@@ -185,12 +199,15 @@ std::vector<Stage> GamePlaySceneWashRoom::stages() {
                 });
             },
     };
-    Stage spray{
+}
+
+Stage GamePlaySceneWashRoom::spray() {
+    return {
         .name = "spray",
         .pulse = {slot(1)},
         .gate = Gate::Drop,
         .target = slot(1),
-        .onto = theHand,   // the hand points at the germs
+        .onto = [this] { return hand; },   // the hand (made after the stages) points at the germs
         .staysHeld = true,
         .picked =
             [this] {
@@ -232,12 +249,15 @@ std::vector<Stage> GamePlaySceneWashRoom::stages() {
                 });
             },
     };
-    Stage crackBrush{
+}
+
+Stage GamePlaySceneWashRoom::crackBrush() {
+    return {
         .name = "crackBrush",
         .pulse = {slot(2)},
         .gate = Gate::Drop,
         .target = slot(2),
-        .onto = theHand,   // the hand points at the crack
+        .onto = [this] { return hand; },   // the hand (made after the stages) points at the crack
         .staysHeld = true,
         .picked =
             [this] {
@@ -253,8 +273,11 @@ std::vector<Stage> GamePlaySceneWashRoom::stages() {
             },
         .steps = [this] { return closeUp.openSteps(); },
     };
-    // The patch fades only while the brush is on it: 226 rubbing moves from opaque.
-    Stage paint{
+}
+
+// The patch fades only while the brush is on it: 226 rubbing moves from opaque.
+Stage GamePlaySceneWashRoom::paint() {
+    return {
         .name = "paint",
         .pulse = {slot(2)},
         .gate = Gate::Rub,
@@ -281,7 +304,10 @@ std::vector<Stage> GamePlaySceneWashRoom::stages() {
                 restoreSlot(2, 4);
             },
     };
-    Stage wipe{
+}
+
+Stage GamePlaySceneWashRoom::wipe() {
+    return {
         .name = "wiper",
         .voice = "sounds/washroom-cleaning/speaking/tiles-fine.mp3",
         .pulse = {node(wiper)},
@@ -317,10 +343,4 @@ std::vector<Stage> GamePlaySceneWashRoom::stages() {
                 });
             },
     };
-
-    std::vector<Stage> list{magnifierStage, cleaner, dustbin, spray, crackBrush};
-    for (Stage& s : closeUp.stages()) list.push_back(std::move(s));
-    list.push_back(paint);
-    list.push_back(wipe);
-    return list;
 }

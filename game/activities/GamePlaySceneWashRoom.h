@@ -41,6 +41,13 @@ protected:
     std::vector<Stage> stages() override;
 
 private:
+    Stage magnifierDrop();
+    Stage cleaner();
+    Stage dustbin();
+    Stage spray();
+    Stage crackBrush();
+    Stage paint();
+    Stage wipe();
     // A tool picked from slot i: lifting the finger puts the slot's button back, pulsing.
     std::function<void()> slotBack(int i, bool hidesHand);
 };
