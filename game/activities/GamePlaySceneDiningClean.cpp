@@ -13,9 +13,6 @@ const ActivityFrame kDiningHall{
     .handStart = {161, 121},   // by the dirt
     .startVoice = "sounds/dining-cleaning/speaking/start.mp3",
     .background = "diningClean/bg.png",
-    .coinsZ = 0,
-    .expressionsAtCreation = false,
-    .claimsTouches = true,
 };
 
 const char* const kSelection = "sounds/selection.mp3";

@@ -15,9 +15,6 @@ const ActivityFrame kRoomInside{
     .handStart = {153, 131.5f},
     .startVoice = "sounds/room-cleaning/speaking/start.mp3",
     .background = "roomInsideClean/bg.png",
-    .coinsZ = 0,
-    .expressionsAtCreation = false,
-    .claimsTouches = true,
 };
 
 constexpr int kProps = 3;

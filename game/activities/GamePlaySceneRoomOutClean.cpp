@@ -15,9 +15,6 @@ const ActivityFrame kRoomOutside{
     .handStart = {150, 440},
     .startVoice = "sounds/outside-cleaning/speaking/start.mp3",
     .background = "roomOutsideClean/bg.png",
-    .coinsZ = 0,
-    .expressionsAtCreation = false,
-    .claimsTouches = true,
 };
 
 constexpr int kProps = 3;

@@ -14,9 +14,6 @@ const ActivityFrame kSwimmingPool{
     .handStart = {160, 120},   // by the broken wall
     .startVoice = "sounds/pool-cleaning/speaking/start.mp3",
     .background = "swinmingPool/bg.png",
-    .coinsZ = 0,
-    .expressionsAtCreation = false,
-    .claimsTouches = true,
 };
 
 const char* const kSelection = "sounds/selection.mp3";

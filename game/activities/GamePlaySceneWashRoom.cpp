@@ -14,9 +14,6 @@ const ActivityFrame kWashRoom{
     .handStart = {852, 155.5f},   // over the basket
     .startVoice = "sounds/washroom-cleaning/speaking/start.mp3",
     .background = "washRoom/bg.png",
-    .coinsZ = 0,
-    .expressionsAtCreation = false,
-    .claimsTouches = true,
 };
 
 const char* const kSelection = "sounds/selection.mp3";
