@@ -1,36 +1,10 @@
-// Frames to PNG files: a capture job encodes one frame on the workers; the
-// capture service writes the frames the game asks for and records each in the
-// trace ("capture").
+// The capture service: the frames the game asks for go to PNG files (each
+// through a capture job), and each is recorded in the trace ("capture").
 #pragma once
-#include <cstdint>
 #include <functional>
-#include <memory>
 #include <string>
-#include <vector>
 
 namespace engine {
-class Renderer;
-namespace png { class CaptureEncoder; }
-
-// A frame on its way to a PNG file: start() copies the pixels and encodes them
-// on the workers while the main loop goes on; write() (main thread) waits for
-// the encoding if it must and writes through a temporary file and a rename.
-class CaptureJob {
-public:
-    CaptureJob();
-    ~CaptureJob();   // waits for a started encoding
-    CaptureJob(const CaptureJob&) = delete;
-    CaptureJob& operator=(const CaptureJob&) = delete;
-    void start(const Renderer& r);
-    bool started() const { return started_; }
-    bool write(const std::string& absPath);   // false (and a log line) on failure
-    void clear();                             // done with it; the next start() begins anew
-private:
-    bool settle();
-    std::unique_ptr<png::CaptureEncoder> encoder_;
-    std::vector<uint8_t> px_, file_;
-    bool started_ = false, settled_ = false, ok_ = false;
-};
 
 // Screen capture: the next rendered frame goes to <writable>/<fileName> as PNG,
 // written atomically; the callback runs on the main loop (the frame after) with

@@ -15,7 +15,7 @@
 #pragma once
 #include "engine/platform/audio.h"
 #include "engine/core/event.h"
-#include "engine/media/capture.h"
+#include "engine/media/capture_job.h"
 #include "engine/media/renderer.h"
 #include "engine/base/types.h"
 #include "game/app/AppDelegate.h"

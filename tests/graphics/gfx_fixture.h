@@ -2,6 +2,7 @@
 // small real PNG files in the test's writable directory, and pixel reads.
 #pragma once
 #include "engine/media/capture.h"
+#include "engine/media/capture_job.h"
 #include "engine/media/layer_color.h"
 #include "engine/media/renderer.h"
 #include "engine/media/texture.h"
