@@ -40,6 +40,11 @@ bool decodePng(const uint8_t* data, size_t len, int& w, int& h, std::vector<uint
 // Writes through a temporary file and a rename, so no half-written file is left.
 bool encodePng(const std::string& absPath, int w, int h, const uint8_t* straightRgba);
 
+// One entry per picture, in any of three states at once: cached (what
+// addImage answers), ready (decoded ahead for the scene being built) and
+// fetching (on a worker for a scene to come). Each purge below is a rule over
+// those states: the scene's own clear drops "cached", the end of the frame
+// "ready", the scene switch what is older than the running scene.
 class TextureCache {
 public:
     static TextureCache& instance();
