@@ -61,10 +61,14 @@ bool parseScreen(const std::string& s, engine::Size& out) {
     return true;
 }
 
+// The six characters word splitting (operator>>) takes for space: trimming and
+// splitting must agree, or a line of a vertical tab has no words.
+constexpr const char* kSpace = " \t\n\v\f\r";
+
 std::string trim(const std::string& s) {
-    size_t b = s.find_first_not_of(" \t\r\n");
+    size_t b = s.find_first_not_of(kSpace);
     if (b == std::string::npos) return {};
-    size_t e = s.find_last_not_of(" \t\r\n");
+    size_t e = s.find_last_not_of(kSpace);
     return s.substr(b, e - b + 1);
 }
 
@@ -248,7 +252,7 @@ bool GameRunner::runLine(const std::string& raw) {
     settleCapture();
     std::string line = trim(raw);
     if (line.empty() || line[0] == '#') return true;
-    size_t sp = line.find_first_of(" \t");
+    size_t sp = line.find_first_of(kSpace);
     std::string cmd = line.substr(0, sp);
     if (cmd == "host") {
         // The whole rest is the envelope: a '#' inside JSON is no comment.
@@ -264,6 +268,7 @@ bool GameRunner::runLine(const std::string& raw) {
     std::istringstream in(trim(line.substr(0, line.find('#'))));
     std::vector<std::string> args;
     for (std::string w; in >> w;) args.push_back(w);
+    if (args.empty()) return true;   // only a comment after all
     args.erase(args.begin());
 
     std::vector<double> nums;

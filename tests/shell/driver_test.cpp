@@ -4,6 +4,7 @@
 #include "engine/media/texture.h"
 #include "game/app/GameRunner.h"
 #include "shell_fixture.h"
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <sys/wait.h>
@@ -148,6 +149,31 @@ TEST_F(Script, WaitAdvancesWholeFramesAndBadLinesChangeNothing) {
     EXPECT_TRUE(runner->runLine("wait 0"));
     EXPECT_EQ(d.getFrameCount(), 31u);
     EXPECT_EQ(runner->finish(), 2);   // a rejected line fails the run
+}
+
+// Every byte, alone on a line, around a command and between its words: the
+// six spaces are blank (or separate words), anything else is no command. A
+// line of a vertical tab once had no words at all and crashed the driver.
+TEST_F(Script, EveryCharacterAloneOrAroundWordsIsReadSafely) {
+    start({960, 640});
+    auto& d = engine::Director::instance();
+    for (int c = 0; c < 256; ++c) {
+        SCOPED_TRACE(c);
+        const std::string ch(1, char(c));
+        const bool space = std::strchr(" \t\n\v\f\r", c) && c != 0;
+        EXPECT_EQ(runner->runLine(ch), space || c == '#');
+        EXPECT_EQ(runner->runLine(ch + "wait" + ch + "0" + ch), space || c == '#');
+        EXPECT_EQ(runner->runLine("wait" + ch + ch + "0"), space);
+    }
+    EXPECT_EQ(d.getFrameCount(), 0u);
+    EXPECT_EQ(runner->finish(), 2);
+
+    // The program itself, as the lines come from a file.
+    std::string base = std::string(HOTEL_BINARY_DIR) + "/shell-blank-lines";
+    std::filesystem::create_directories(base);
+    std::ofstream(base + "/s.script") << "wait 1\n\v\nwait 1\n\f\n \v\f\t\r\nwait 0.1\n";
+    EXPECT_EQ(driver("--trace none --promo-server http://127.0.0.1:1 --script " + base + "/s.script"), 0);
+    std::filesystem::remove_all(base);
 }
 
 // Failures from the network reach the trace by kind, never with real

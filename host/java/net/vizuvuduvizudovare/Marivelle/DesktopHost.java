@@ -157,11 +157,15 @@ public final class DesktopHost implements AndroidNDKHelper.Listener, AndroidNDKH
         }
     }
 
+    // The runner's space: the same six characters it trims and splits on
+    // (String.trim would also take every other control character).
+    private static String strip(String s) { return s.replaceAll("^\\s+|\\s+$", ""); }
+
     public boolean runLine(String raw) {
-        String line = raw.trim();
+        String line = strip(raw);
         String[] words = line.split("\\s+", 2);
         if (words[0].equals("host") && words.length == 2) {
-            AndroidNDKHelper.CPPNativeCallHandler(words[1].trim());
+            AndroidNDKHelper.CPPNativeCallHandler(strip(words[1]));
             return true;
         }
         if (words[0].equals("wait") && words.length == 2) {
@@ -184,7 +188,7 @@ public final class DesktopHost implements AndroidNDKHelper.Listener, AndroidNDKH
 
     // Plain decimals only; other spellings go to the runner, which waits without answering.
     private static Double parseSeconds(String w) {
-        String s = w.split("#", 2)[0].trim();
+        String s = strip(w.split("#", 2)[0]);
         return s.matches("\\d+(\\.\\d*)?|\\.\\d+") ? Double.valueOf(s) : null;
     }
 
