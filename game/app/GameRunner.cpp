@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <istream>
 #include <sstream>
@@ -148,9 +149,10 @@ bool GameRunner::launch(std::string& error, std::unique_ptr<engine::AudioBackend
             error = "cannot write the trace to " + opts_.trace;
             return false;
         }
-        sink_ = engine::Trace::instance().addSink([f = traceOut_](const std::string& line) {
-            std::fwrite(line.data(), 1, line.size(), f);
-            std::fputc('\n', f);
+        sink_ = engine::Trace::instance().addSink([this](const std::string& line) {
+            if (traceError_) return;
+            if (std::fwrite(line.data(), 1, line.size(), traceOut_) != line.size() || std::fputc('\n', traceOut_) == EOF)
+                traceError_ = errno ? errno : EIO;
         });
     }
     writable_ = opts_.writable;
@@ -198,6 +200,8 @@ void GameRunner::frame() {
     for (int waited = 0; waited < kServiceWaitMs && d.servicesBusy(); waited += kServiceSliceMs)
         d.waitForServices(kServiceSliceMs);
     d.tick(engine::kFrameStep);
+    // The trace is the run's output: once it cannot be written the run is over.
+    if (traceError_ && !ended()) d.end(kTraceFailed);
 }
 
 void GameRunner::advance(double seconds) {
@@ -366,8 +370,13 @@ void GameRunner::runScript(std::istream& in) {
 int GameRunner::finish() {
     settleCapture();
     // Ending the loop flushes settings and records "exit".
-    if (!ended()) Director::instance().end(rejected_ ? 2 : 0);
-    if (traceOut_) std::fflush(traceOut_);
+    if (!ended()) Director::instance().end(traceError_ ? kTraceFailed : rejected_ ? 2 : 0);
+    if (traceOut_ && std::fflush(traceOut_) != 0 && !traceError_) traceError_ = errno ? errno : EIO;
+    if (traceError_) {
+        std::fprintf(stderr, "cannot write the trace to %s: %s\n", opts_.trace.empty() ? "-" : opts_.trace.c_str(),
+                     std::strerror(traceError_));
+        return kTraceFailed;
+    }
     return Director::instance().exitStatus();
 }
 

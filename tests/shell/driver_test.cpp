@@ -176,6 +176,23 @@ TEST_F(Script, EveryCharacterAloneOrAroundWordsIsReadSafely) {
     std::filesystem::remove_all(base);
 }
 
+// The trace is the program's output: a write that fails (a full disk) ends
+// the run with status 3 and says so, whether to a file or standard output.
+TEST(Driver, ATraceThatCannotBeWrittenFailsTheRun) {
+    std::string base = std::string(HOTEL_BINARY_DIR) + "/shell-trace-full";
+    std::filesystem::create_directories(base);
+    std::ofstream(base + "/s.script") << "wait 60\ntap 480 320\nwait 60\n";
+    const std::string run = std::string(HOTEL_DRIVER) + " --promo-server http://127.0.0.1:1 --script " + base + "/s.script";
+    for (const char* how : {" --trace /dev/full 2>", " --trace - >/dev/full 2>"}) {
+        SCOPED_TRACE(how);
+        int rc = std::system((run + how + base + "/err").c_str());
+        EXPECT_EQ(WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, 3);
+        EXPECT_NE(readFile(base + "/err").find("cannot write the trace to "), std::string::npos);
+    }
+    EXPECT_EQ(driver("--trace none --promo-server http://127.0.0.1:1 --script " + base + "/s.script"), 0);
+    std::filesystem::remove_all(base);
+}
+
 // Failures from the network reach the trace by kind, never with real
 // milliseconds: a refused server gives the same trace every run.
 TEST(Driver, NetworkFailuresGiveTheSameTraceEveryRun) {
