@@ -158,7 +158,7 @@ bool DesktopSession::open(std::string& error) {
                                                std::to_string(fw_) + "x" + std::to_string(fh_),
                                            "replay from the same settings (a fresh writable directory if it had one):",
                                            "  " + replay})) {
-            error = "cannot write the recording to " + opts_.record;
+            error = "cannot write the recording to " + opts_.record + ": " + recorder_.error();
             return false;
         }
     }
