@@ -134,6 +134,7 @@ GameRunner::~GameRunner() {
         std::error_code ec;
         fs::remove_all(writable_, ec);
     }
+    engine::Files::unlockDirectory(lock_);
 }
 
 bool GameRunner::launch(std::string& error, std::unique_ptr<engine::AudioBackend> audio) {
@@ -165,6 +166,14 @@ bool GameRunner::launch(std::string& error, std::unique_ptr<engine::AudioBackend
         }
     }
     engine::Files::instance().setWritablePath(writable_);
+    // Before anything there is read, swept or written: a second instance would
+    // delete the first one's downloads and overwrite its settings.
+    std::string why;
+    lock_ = engine::Files::lockDirectory(engine::Files::instance().writablePath(), why);
+    if (lock_ < 0) {
+        error = why + "; exiting";
+        return false;
+    }
     engine::Settings::instance().open(writable_);
     engine::rng().seed(opts_.seed);
     engine::Audio::instance().setBackend(audio ? std::move(audio) : engine::makeRecordingAudio());

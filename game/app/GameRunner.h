@@ -96,6 +96,7 @@ private:
     AppDelegate app_;
     std::string writable_;
     bool ownsWritable_ = false;
+    int lock_ = -1;                  // the writable directory's lock, held to the end
     std::FILE* traceOut_ = nullptr;
     int sink_ = 0;
     int traceError_ = 0;             // errno of the first failed trace write

@@ -193,6 +193,50 @@ TEST(Driver, ATraceThatCannotBeWrittenFailsTheRun) {
     std::filesystem::remove_all(base);
 }
 
+// Two programs on one writable directory: the second says so and exits
+// before it reads, sweeps or writes anything there (it used to delete the
+// first one's downloads in flight and overwrite its settings).
+TEST(Driver, ASecondInstanceOnTheSameWritableDirectoryExits) {
+    engine::Director::resetForTests();
+    host::resetForTests();
+    const std::string base = std::string(HOTEL_BINARY_DIR) + "/shell-two-instances", w = base + "/w";
+    std::filesystem::remove_all(base);
+    std::filesystem::create_directories(base);
+    std::ofstream(base + "/s.script") << "wait 1\nmute\nwait 1\n";
+    const std::string second = std::string(HOTEL_DRIVER) + " --writable " + w + " --trace none --promo-server http://127.0.0.1:1 --script " +
+                               base + "/s.script 2>" + base + "/err";
+    {
+        shell::RunOptions o;
+        o.writable = w;
+        o.trace = "none";
+        o.promoServer = "http://127.0.0.1:1";
+        shell::GameRunner first(o);
+        std::string error;
+        ASSERT_TRUE(first.launch(error)) << error;
+        first.advance(1);
+        std::ofstream(w + "/picture.png.part") << "half a download";
+        const std::string settings = readFile(w + "/settings.json");
+        ASSERT_FALSE(settings.empty());
+
+        int rc = std::system(second.c_str());
+        EXPECT_EQ(WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, 2);
+        EXPECT_NE(readFile(base + "/err").find("another instance of the game is using " + w), std::string::npos)
+            << readFile(base + "/err");
+        EXPECT_EQ(readFile(w + "/picture.png.part"), "half a download");
+        EXPECT_EQ(readFile(w + "/settings.json"), settings);
+
+        shell::GameRunner again(o);   // in the same process too
+        EXPECT_FALSE(again.launch(error));
+        first.finish();
+    }
+    engine::Director::resetForTests();
+    host::resetForTests();
+    // Once the first has ended the directory is free again.
+    int rc = std::system(second.c_str());
+    EXPECT_EQ(WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, 0) << readFile(base + "/err");
+    std::filesystem::remove_all(base);
+}
+
 // Failures from the network reach the trace by kind, never with real
 // milliseconds: a refused server gives the same trace every run.
 TEST(Driver, NetworkFailuresGiveTheSameTraceEveryRun) {
