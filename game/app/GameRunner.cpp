@@ -3,6 +3,7 @@
 #include "engine/core/director.h"
 #include "engine/platform/files.h"
 #include "engine/base/random.h"
+#include "engine/base/ref.h"
 #include "engine/media/renderer.h"
 #include "engine/platform/settings.h"
 #include "engine/media/texture.h"
@@ -380,6 +381,10 @@ int GameRunner::finish() {
     settleCapture();
     // Ending the loop flushes settings and records "exit".
     if (!ended()) Director::instance().end(traceError_ ? kTraceFailed : rejected_ ? 2 : 0);
+    // What the last frame or the input after it let go of (the actions a press
+    // stopped as a fade began, their targets) waits in the pool for a frame
+    // end that never comes: the loop is over, release it now.
+    for (int i = 0; i < 8; ++i) engine::AutoreleasePool::instance().drain();
     if (traceOut_ && std::fflush(traceOut_) != 0 && !traceError_) traceError_ = errno ? errno : EIO;
     if (traceError_) {
         std::fprintf(stderr, "cannot write the trace to %s: %s\n", opts_.trace.empty() ? "-" : opts_.trace.c_str(),

@@ -237,6 +237,20 @@ TEST(Driver, ASecondInstanceOnTheSameWritableDirectoryExits) {
     std::filesystem::remove_all(base);
 }
 
+// A run that ends as the play button starts the fade out of the main menu, or
+// a frame or a few later: what the press stopped is released all the same
+// (under the sanitizers a leak fails the program).
+TEST(Driver, ARunEndingAsAFadeBeginsReleasesEverything) {
+    const std::string base = std::string(HOTEL_BINARY_DIR) + "/shell-end-in-fade";
+    std::filesystem::create_directories(base);
+    for (const char* tail : {"", "wait 0.017\n", "wait 0.2\n", "wait 0.4\n", "wait 0.5\nkey back\n"}) {
+        SCOPED_TRACE(tail);
+        std::ofstream(base + "/s.script") << "wait 8\ntap 534 205\n" << tail;
+        EXPECT_EQ(driver("--trace none --promo-server http://127.0.0.1:1 --script " + base + "/s.script"), 0);
+    }
+    std::filesystem::remove_all(base);
+}
+
 // Failures from the network reach the trace by kind, never with real
 // milliseconds: a refused server gives the same trace every run.
 TEST(Driver, NetworkFailuresGiveTheSameTraceEveryRun) {
