@@ -282,7 +282,7 @@ bool GameRunner::runLine(const std::string& raw) {
     std::istringstream in(trim(line.substr(0, line.find('#'))));
     std::vector<std::string> args;
     for (std::string w; in >> w;) args.push_back(w);
-    if (args.empty()) return true;   // only a comment after all
+    if (args.empty()) return true;   // never, once trimmed alike; erase() must not meet an empty list
     args.erase(args.begin());
 
     std::vector<double> nums;
