@@ -64,6 +64,13 @@ void ScriptRecorder::line(const std::string& text) {
     std::fprintf(file_, "%s\n", text.c_str());
 }
 
+void ScriptRecorder::discard() {
+    if (!file_) return;
+    std::fclose(file_);
+    file_ = nullptr;
+    ::unlink(temp_.c_str());
+}
+
 bool ScriptRecorder::close() {
     if (!file_) return false;
     if (frames_ > 0) std::fprintf(file_, "%s\n", waitLine(frames_).c_str());

@@ -23,6 +23,8 @@ public:
     // An input happening now, before the next frame.
     void line(const std::string& text);
     void frame() { ++frames_; }
+    // Drops the recording: the temporary file goes, nothing is renamed.
+    void discard();
     // The trailing wait, then the rename. False on a write error (the temporary
     // file gone), or when the path is no longer replaceable (the recording kept
     // under its temporary name, said on standard error).

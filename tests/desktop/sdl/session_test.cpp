@@ -4,6 +4,7 @@
 #include "apps/desktop/DesktopSession.h"
 #include "apps/desktop/ScriptRecorder.h"
 #include "engine/core/director.h"
+#include "engine/platform/files.h"
 #include "engine/platform/settings.h"
 #include "game/shell/Keys.h"
 #include <gtest/gtest.h>
@@ -231,6 +232,25 @@ TEST_F(DesktopReplay, ARecordingRefusesWhatItMustNotReplace) {
     std::string error;
     EXPECT_FALSE(s->open(error));
     EXPECT_NE(error.find("cannot write the recording to " + dir + "folder: it is a directory"), std::string::npos) << error;
+
+    // A session that cannot start (another program holds its writable
+    // directory) leaves an earlier recording at the path as it was.
+    s.reset();
+    engine::Director::resetForTests();
+    std::filesystem::create_directories(dir + "w");
+    std::string why;
+    const int held = engine::Files::lockDirectory(dir + "w", why);
+    ASSERT_GE(held, 0) << why;
+    o.record = dir + "rec.script";
+    o.run.writable = dir + "w";
+    s = std::make_unique<DesktopSession>(o);
+    EXPECT_FALSE(s->open(error));
+    EXPECT_NE(error.find("another instance of the game is using"), std::string::npos) << error;
+    s.reset();
+    engine::Files::unlockDirectory(held);
+    EXPECT_EQ(readFile(dir + "rec.script"), "# h\nwait 0.0167\ntap 1 2\n");
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        EXPECT_EQ(e.path().filename().string().find("rec.script.part-"), std::string::npos) << e.path();
 }
 
 } // namespace
