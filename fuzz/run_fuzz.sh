@@ -14,6 +14,8 @@ build=${HOTEL_FUZZ_BUILD:-build-fuzz}
 CC=clang CXX=clang++ cmake -S fuzz -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 ninja -C "$build" ${HOTEL_FUZZ_JOBS:+-j "$HOTEL_FUZZ_JOBS"} "${target}_fuzz"
 corpus=$build/corpus-$target
+# A counted run starts from the seeds alone, the same every time.
+if [ -n "${HOTEL_FUZZ_RUNS:-}" ]; then rm -rf "$corpus"; fi
 mkdir -p "$corpus"
 extra=()
 if [ "$target" = envelope ]; then
