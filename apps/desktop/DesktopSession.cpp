@@ -163,7 +163,7 @@ bool DesktopSession::open(std::string& error) {
                                                std::to_string(fw_) + "x" + std::to_string(fh_),
                                            "replay from the same settings (a fresh writable directory if it had one):",
                                            "  " + replay})) {
-            error = "cannot write the recording to " + opts_.record;
+            error = "cannot write the recording to " + opts_.record + ": " + recorder_.error();
             return false;
         }
     }
@@ -172,7 +172,10 @@ bool DesktopSession::open(std::string& error) {
     runner_ = std::make_unique<shell::GameRunner>(opts_.run);
     std::unique_ptr<engine::AudioBackend> audio = desktopAudio(opts_.sound);
     if (!audio && opts_.sound) std::fprintf(stderr, "no audio device: sound is only recorded\n");
-    if (!runner_->launch(error, std::move(audio))) return false;
+    if (!runner_->launch(error, std::move(audio))) {
+        recorder_.discard();   // no session, no recording: an earlier one at the path stays
+        return false;
+    }
     buildCard();
     setIcon();
     return true;
