@@ -174,6 +174,12 @@ bool Files::writeFileAtomic(const std::string& absPath, const void* data, size_t
 
 void Files::syncDirectoryOf(const std::string& absPath) { platform::store().syncFolderOf(absPath); }
 
+int Files::lockDirectory(const std::string& dir, std::string& why) {
+    return platform::store().lockFolder(dir, kLockFile, why);
+}
+
+void Files::unlockDirectory(int fd) { platform::store().unlockFolder(fd); }
+
 void Files::removeStaleTemps(const std::string& absPath, const char* suffix) {
     std::string dir = parentDir(absPath);
     std::string prefix = absPath.substr(absPath.rfind('/') + 1) + suffix;
