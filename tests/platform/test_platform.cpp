@@ -1,6 +1,10 @@
 // The platform seam as a port uses it: another asset source in place of the
 // folder, and the main loop's pacing of real time into frames.
 #include "support/harness.h"
+#include "support/watched_store.h"
+#include "engine/media/texture.h"
+#include "engine/platform/settings.h"
+#include "host/gallery.h"
 #include "engine/media/label.h"
 #include "engine/media/sprite.h"
 #include "engine/media/texture.h"
@@ -161,4 +165,16 @@ TEST(TransportLimits, AnOversizedBodyFailsTheSameWayOnEveryTransport) {
         EXPECT_EQ(done[0].error, c.error);
         EXPECT_EQ(got, c.received);
     }
+}
+
+// One way to the disk: the settings, a capture (the photo is one) and the
+// desktop gallery all put their files in place through the platform's store.
+TEST_F(PlatformSeam, EveryWriterPutsItsFilesThroughTheStore) {
+    WatchedStore store;
+    engine::Settings::instance().setInt("n", 1);
+    engine::Settings::instance().flush();
+    const uint8_t px[4] = {10, 20, 30, 255};
+    ASSERT_TRUE(engine::encodePng(tempDir + host::gallery::kPhotoFile, 1, 1, px));
+    const std::string saved = host::gallery::save(tempDir + host::gallery::kPhotoFile, tempDir + "Hotel");
+    EXPECT_EQ(store.placed, (std::vector<std::string>{tempDir + "settings.json", tempDir + host::gallery::kPhotoFile, saved}));
 }
