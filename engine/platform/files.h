@@ -76,8 +76,8 @@ public:
     static void syncDirectoryOf(const std::string& absPath);
     // One program at a time in a writable directory: an advisory lock on
     // "<dir>/hotel.lock" (made if missing, holding the owner's pid), kept until
-    // unlockDirectory() or the process ends. The descriptor, or -1 with `why`
-    // set when another process holds it or it cannot be taken.
+    // unlockDirectory() or the process ends (Store::lockFolder). A handle, or
+    // -1 with `why` set when another process holds it or it cannot be taken.
     static int lockDirectory(const std::string& dir, std::string& why);
     static void unlockDirectory(int fd);
     static constexpr const char* kLockFile = "hotel.lock";
