@@ -110,7 +110,7 @@ int main(int argc, char** argv) {
     for (int r = 0; r < reps; ++r) {
         rows[0].us.push_back(timed([&] {
             anchor.clear({0, 0, 0, 255});
-            anchor.renderScene(scene, anchor.designToPixels());
+            anchor.renderScene(scene, engine::Director::instance().designToPixels(anchor.pixelSize()));
         }, minUs));
         {
             engine::Director::resetForTests();
@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
                 runner.advance(3);
                 engine::Renderer fb(kW, kH);
                 fb.setRedrawAll(true);
-                rows[1].us.push_back(timed([&] { fb.renderFrame(); }, minUs));
+                rows[1].us.push_back(timed([&] { engine::Director::instance().drawFrame(fb); }, minUs));
             }
             engine::Director::resetForTests();
         }

@@ -4,10 +4,27 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 
 namespace host::gallery {
+namespace {
+
+// Temporary copies a killed save left behind: ours (the prefix both desktop
+// hosts use), regular files only, and old enough that no save still writes them.
+void sweepStale(engine::platform::Store& store, const std::string& dir) {
+    const double before = std::chrono::duration<double>(kStaleAfter).count();
+    for (const std::string& name : store.list(dir)) {
+        if (name.rfind(kTempPrefix, 0) != 0) continue;
+        const std::string path = (std::filesystem::path(dir) / name).string();
+        auto age = store.ageOf(path);
+        if (age && *age > before && store.remove(path)) engine::log("gallery: removed %s, left by an earlier save", path.c_str());
+    }
+}
+
+} // namespace
+
 std::string defaultDir() {
     const char* pictures = std::getenv("XDG_PICTURES_DIR");
     const char* home = std::getenv("HOME");
@@ -41,9 +58,10 @@ std::string save(const std::string& picture, const std::string& dir) {
     engine::platform::Store& store = engine::platform::store();
     std::string why;
     store.makeFolders(dir, why);
+    sweepStale(store, dir);
     // Complete under a hidden temporary name first; then placed under a free
     // name, which fails instead of replacing a photo that is already there.
-    auto file = store.create((std::filesystem::path(dir) / ".hotel-photo-").string());
+    auto file = store.create((std::filesystem::path(dir) / kTempPrefix).string());
     if (!file) {
         engine::log("gallery: cannot write into %s: %s", dir.c_str(), std::strerror(errno));
         return {};

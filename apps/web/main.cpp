@@ -194,6 +194,7 @@ public:
     }
     bool isFile(const std::string& path) const override { return s_->isFile(path); }
     std::optional<uint64_t> size(const std::string& path) const override { return s_->size(path); }
+    std::optional<double> ageOf(const std::string& path) const override { return s_->ageOf(path); }
     void syncFolderOf(const std::string& path) override { s_->syncFolderOf(path); changed(); }
     bool rename(const std::string& from, const std::string& to) override { return after(s_->rename(from, to)); }
     bool remove(const std::string& path) override { return after(s_->remove(path)); }
@@ -203,6 +204,10 @@ public:
     std::string absolute(const std::string& path) const override { return s_->absolute(path); }
     std::string tempRoot() const override { return s_->tempRoot(); }
     std::string makeTempFolder(const std::string& prefix) override { return s_->makeTempFolder(prefix); }
+    int lockFolder(const std::string& dir, const char* lockName, std::string& why) override {
+        return s_->lockFolder(dir, lockName, why);
+    }
+    void unlockFolder(int handle) override { s_->unlockFolder(handle); }
 private:
     bool after(bool ok) {
         if (ok) changed();

@@ -1,6 +1,7 @@
 #include "engine/platform/download.h"
 #include "engine/base/trace.h"
 #include "engine/platform/platform.h"
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -21,14 +22,14 @@ struct Downloader::Impl {
 
 std::shared_ptr<Downloader> Downloader::create() {
     std::shared_ptr<Downloader> d(new Downloader());
-    Director::instance().addService(d.get());
+    services::add(d.get());
     return d;
 }
 
 Downloader::Downloader() : impl_(std::make_unique<Impl>()) {}
 
 Downloader::~Downloader() {
-    Director::instance().removeService(this);
+    services::remove(this);
     for (auto& [id, u] : impl_->active) {
         impl_->net->cancel(id);
         u->file.reset();

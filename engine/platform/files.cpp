@@ -139,12 +139,7 @@ std::vector<std::string> Files::listAssets(const std::string& folder) const {
 std::optional<std::string> Files::readText(const std::string& path) const { return readFile(fullPathFor(path)); }
 
 std::optional<std::vector<unsigned char>> Files::readBytes(const std::string& path) const {
-    std::string location = fullPathFor(path);
-    if (isOwn(location)) {
-        auto assets = this->assets();
-        return assets ? assets->read(location) : std::nullopt;
-    }
-    auto text = readFile(location);
+    auto text = readFile(fullPathFor(path));
     if (!text) return std::nullopt;
     return std::vector<unsigned char>(text->begin(), text->end());
 }
@@ -153,9 +148,7 @@ std::optional<std::string> Files::readFile(const std::string& location) {
     if (location.empty()) return std::nullopt;
     if (isOwn(location)) {
         auto assets = instance().assets();
-        auto bytes = assets ? assets->read(location) : std::nullopt;
-        if (!bytes) return std::nullopt;
-        return std::string(bytes->begin(), bytes->end());
+        return assets ? assets->read(location) : std::nullopt;
     }
     std::string out, why;
     if (platform::store().read(location, std::numeric_limits<size_t>::max(), out, why) != platform::ReadStatus::Ok)
@@ -180,6 +173,12 @@ bool Files::writeFileAtomic(const std::string& absPath, const void* data, size_t
 }
 
 void Files::syncDirectoryOf(const std::string& absPath) { platform::store().syncFolderOf(absPath); }
+
+int Files::lockDirectory(const std::string& dir, std::string& why) {
+    return platform::store().lockFolder(dir, kLockFile, why);
+}
+
+void Files::unlockDirectory(int fd) { platform::store().unlockFolder(fd); }
 
 void Files::removeStaleTemps(const std::string& absPath, const char* suffix) {
     std::string dir = parentDir(absPath);

@@ -35,7 +35,7 @@ public:
     virtual ~AssetSource() = default;
     virtual bool exists(const std::string& assetPath) const = 0;   // a file, not a folder
     virtual std::optional<uint64_t> size(const std::string& assetPath) const = 0;
-    virtual std::optional<std::vector<unsigned char>> read(const std::string& assetPath) const = 0;
+    virtual std::optional<std::string> read(const std::string& assetPath) const = 0;   // the file's bytes
     // What a folder holds ("lang/"): names, folders with a '/' after them.
     virtual std::vector<std::string> list(const std::string& folder) const = 0;
 };
@@ -72,6 +72,9 @@ public:
     virtual ReadStatus read(const std::string& path, size_t cap, std::string& out, std::string& why) const = 0;
     virtual bool isFile(const std::string& path) const = 0;
     virtual std::optional<uint64_t> size(const std::string& path) const = 0;
+    // Seconds since a regular file (not a link to one) was last written;
+    // nothing for anything else.
+    virtual std::optional<double> ageOf(const std::string& path) const = 0;
     virtual void syncFolderOf(const std::string& path) = 0;   // renames into its folder so far last a power cut
     virtual bool rename(const std::string& from, const std::string& to) = 0;
     virtual bool remove(const std::string& path) = 0;         // a file; true when it was there
@@ -81,6 +84,12 @@ public:
     virtual std::string absolute(const std::string& path) const = 0;           // against the working folder
     virtual std::string tempRoot() const = 0;                                  // the system's temporary folder
     virtual std::string makeTempFolder(const std::string& prefix) = 0;         // under tempRoot(); empty on failure
+    // One program at a time in a folder: an advisory lock on dir/lockName
+    // (made if missing, holding the owner's process id), kept until
+    // unlockFolder() or the process ends. A handle, or -1 with `why` set
+    // when another process holds it or it cannot be taken.
+    virtual int lockFolder(const std::string& dir, const char* lockName, std::string& why) = 0;
+    virtual void unlockFolder(int handle) = 0;
 };
 // The backend's (posix: the local file system).
 std::unique_ptr<Store> makeStore();

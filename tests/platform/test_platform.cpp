@@ -1,6 +1,10 @@
 // The platform seam as a port uses it: another asset source in place of the
 // folder, and the main loop's pacing of real time into frames.
 #include "support/harness.h"
+#include "support/watched_store.h"
+#include "engine/media/texture.h"
+#include "engine/platform/settings.h"
+#include "host/gallery.h"
 #include "engine/media/label.h"
 #include "engine/media/sprite.h"
 #include "engine/media/texture.h"
@@ -16,13 +20,13 @@ namespace {
 // What an Android asset manager or a web page's package gives: bytes by asset path.
 class PackagedAssets : public engine::platform::AssetSource {
 public:
-    std::map<std::string, std::vector<unsigned char>> files;
+    std::map<std::string, std::string> files;
     bool exists(const std::string& p) const override { return files.count(p) > 0; }
     std::optional<uint64_t> size(const std::string& p) const override {
         auto it = files.find(p);
         return it == files.end() ? std::nullopt : std::optional<uint64_t>(it->second.size());
     }
-    std::optional<std::vector<unsigned char>> read(const std::string& p) const override {
+    std::optional<std::string> read(const std::string& p) const override {
         auto it = files.find(p);
         return it == files.end() ? std::nullopt : std::optional(it->second);
     }
@@ -61,8 +65,8 @@ TEST_F(PlatformSeam, AnotherAssetSourceServesTheEngineByAssetPath) {
     const char* kPicture = "mainMenu/boy/boy.png";
     const char* kFont = "coins/fonts/ARLRDBD_0.TTF";
     auto source = std::make_unique<PackagedAssets>();
-    for (const char* p : {kPicture, kFont}) source->files[p] = *Files::instance().readBytes(p);
-    source->files["sounds/tap.mp3"] = {'m', 'p', '3'};
+    for (const char* p : {kPicture, kFont}) source->files[p] = *Files::instance().readText(p);
+    source->files["sounds/tap.mp3"] = "mp3";
     engine::Texture* fromDisk = engine::TextureCache::instance().addImage(kPicture);
     ASSERT_NE(fromDisk, nullptr);
     const int w = fromDisk->width(), h = fromDisk->height();
@@ -161,4 +165,16 @@ TEST(TransportLimits, AnOversizedBodyFailsTheSameWayOnEveryTransport) {
         EXPECT_EQ(done[0].error, c.error);
         EXPECT_EQ(got, c.received);
     }
+}
+
+// One way to the disk: the settings, a capture (the photo is one) and the
+// desktop gallery all put their files in place through the platform's store.
+TEST_F(PlatformSeam, EveryWriterPutsItsFilesThroughTheStore) {
+    WatchedStore store;
+    engine::Settings::instance().setInt("n", 1);
+    engine::Settings::instance().flush();
+    const uint8_t px[4] = {10, 20, 30, 255};
+    ASSERT_TRUE(engine::encodePng(tempDir + host::gallery::kPhotoFile, 1, 1, px));
+    const std::string saved = host::gallery::save(tempDir + host::gallery::kPhotoFile, tempDir + "Hotel");
+    EXPECT_EQ(store.placed, (std::vector<std::string>{tempDir + "settings.json", tempDir + host::gallery::kPhotoFile, saved}));
 }

@@ -18,14 +18,14 @@ public:
         if (assetPath.empty() || ::stat((dir_ + assetPath).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
         return uint64_t(st.st_size);
     }
-    std::optional<std::vector<unsigned char>> read(const std::string& assetPath) const override {
+    std::optional<std::string> read(const std::string& assetPath) const override {
         if (assetPath.empty()) return std::nullopt;
         FILE* f = std::fopen((dir_ + assetPath).c_str(), "rb");
         if (!f) return std::nullopt;
-        std::vector<unsigned char> out;
-        unsigned char buf[16384];
+        std::string out;
+        char buf[16384];
         size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.insert(out.end(), buf, buf + n);
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
         bool ok = !std::ferror(f);
         std::fclose(f);
         if (!ok) return std::nullopt;

@@ -6,7 +6,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <ctime>
 #include <unistd.h>
 
 namespace engine::platform {
@@ -150,6 +152,14 @@ public:
         return uint64_t(st.st_size);
     }
 
+    std::optional<double> ageOf(const std::string& path) const override {
+        struct stat st;
+        if (path.empty() || ::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+        struct timespec now;
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        return double(now.tv_sec - st.st_mtim.tv_sec) + double(now.tv_nsec - st.st_mtim.tv_nsec) * 1e-9;
+    }
+
     void syncFolderOf(const std::string& path) override {
         int dfd = ::open(parentDir(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (dfd >= 0) {
@@ -194,6 +204,39 @@ public:
     std::string makeTempFolder(const std::string& prefix) override {
         std::string tmpl = tempRoot() + "/" + prefix + "XXXXXX";
         return ::mkdtemp(tmpl.data()) ? tmpl : std::string();
+    }
+
+    int lockFolder(const std::string& dir, const char* lockName, std::string& why) override {
+        const std::string path = (dir.empty() || dir.back() == '/' ? dir : dir + "/") + lockName;
+        int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0644);
+        if (fd < 0) {
+            why = "cannot open " + path + ": " + std::strerror(errno);
+            return -1;
+        }
+        // flock: released by the kernel when the holder ends, however it ends.
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const int err = errno;
+            char pid[24] = {};
+            ssize_t n = ::pread(fd, pid, sizeof pid - 1, 0);
+            ::close(fd);
+            if (err == EWOULDBLOCK) {
+                why = "another instance of the game is using " + dir;
+                if (n > 0) why += std::string(" (process ") + std::string(pid, size_t(n)).substr(0, std::strcspn(pid, "\n")) + ")";
+            } else {
+                why = "cannot lock " + path + ": " + std::strerror(err);
+            }
+            return -1;
+        }
+        // Who holds it, for the message the next one gives.
+        const std::string me = std::to_string(::getpid()) + "\n";
+        if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, me.data(), me.size(), 0) < 0) {
+            // the lock holds without it
+        }
+        return fd;
+    }
+
+    void unlockFolder(int fd) override {
+        if (fd >= 0) ::close(fd);
     }
 };
 

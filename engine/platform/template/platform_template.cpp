@@ -31,7 +31,7 @@ public:
         (void)assetPath;   // the file's size in bytes; nothing for a folder or a missing file
         return std::nullopt;
     }
-    std::optional<std::vector<unsigned char>> read(const std::string& assetPath) const override {
+    std::optional<std::string> read(const std::string& assetPath) const override {
         (void)assetPath;   // the whole file
         return std::nullopt;
     }
@@ -71,6 +71,7 @@ public:
     }
     bool isFile(const std::string& path) const override { return size(path).has_value(); }
     std::optional<uint64_t> size(const std::string& path) const override { (void)path; return std::nullopt; }
+    std::optional<double> ageOf(const std::string& path) const override { (void)path; return std::nullopt; }
     void syncFolderOf(const std::string& path) override { (void)path; }   // fsync of the folder
     bool rename(const std::string& from, const std::string& to) override { (void)from, (void)to; return false; }
     bool remove(const std::string& path) override { (void)path; return false; }
@@ -80,6 +81,12 @@ public:
     std::string absolute(const std::string& path) const override { return path; }
     std::string tempRoot() const override { return "/tmp"; }
     std::string makeTempFolder(const std::string& prefix) override { (void)prefix; return {}; }
+    int lockFolder(const std::string& dir, const char* lockName, std::string& why) override {
+        // flock(2) where there is one; a single-process platform may answer 0 and hold nothing
+        (void)dir, (void)lockName, (void)why;
+        return 0;
+    }
+    void unlockFolder(int handle) override { (void)handle; }
 };
 
 // HTTP(S) GET with the request's timeouts and size cap; polled by the main loop.
