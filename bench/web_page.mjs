@@ -38,11 +38,15 @@ server.kill();
 times.sort((a, b) => a - b);
 
 const gz = f => zlib.gzipSync(fs.readFileSync(path.join(site, f)), {level: 9}).length;
-const parts = {wasm: ['hotel.wasm'], data: ['hotel.data'], script: ['hotel.js', 'hotel-data.js', 'page.js', 'index.html', 'page.css']};
+// What an English-speaking browser downloads; another language adds its own package.
+const parts = {wasm: ['hotel.wasm'], data: ['hotel.data'],
+  script: ['hotel.js', 'hotel-data.js', 'languages.js', 'page.js', 'index.html', 'page.css']};
+const languages = fs.readdirSync(site).filter(f => /^hotel-lang-\w+\.data$/.test(f));
 const mb = n => (n / 1e6).toFixed(2) + ' MB';
 const sizes = Object.fromEntries(Object.entries(parts).map(([k, fs_]) => [k, fs_.reduce((n, f) => n + gz(f), 0)]));
 const total = Object.values(sizes).reduce((a, b) => a + b, 0);
 const note = `download ${mb(total)} gzipped (wasm ${mb(sizes.wasm)}, data ${mb(sizes.data)}, scripts ${mb(sizes.script)}); ` +
+  `a language adds ${languages.map(f => mb(gz(f) + gz(f.replace('.data', '.js')))).join(' to ')}; ` +
   `first frames ${times.map(t => t.toFixed(0)).join(', ')} ms`;
 const name = 'web: navigation to the first frame, loopback|ours';
 const out = {context: {}, benchmarks: [{name, run_name: name, family_index: 0, run_type: 'aggregate', aggregate_name: 'median',

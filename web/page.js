@@ -196,6 +196,18 @@
   if (query.has('parental-gate')) args.push('--parental-gate');
   if (/^\d+$/.test(query.get('seed') || '')) args.push('--seed', query.get('seed'));
   if (/^\w+$/.test(query.get('start') || '')) args.push('--start', query.get('start'));
+  // The language: ?lang=, else the browser's first that we have (its package is fetched too).
+  let lang = '';
+  function chooseLanguage() {
+    const have = window.hotelLanguages || [];
+    const asked = query.has('lang') ? [query.get('lang')] : (navigator.languages || [navigator.language || '']);
+    for (const tag of asked) {
+      const t = String(tag).replace('-', '_');
+      for (const code of [t, t.split('_')[0].toLowerCase()]) if (have.includes(code)) return code;
+      if (/^en\b/i.test(t)) return '';
+    }
+    return '';
+  }
   window.Module = {
     arguments: args,
     page,
@@ -230,5 +242,11 @@
       document.body.appendChild(s);
     });
   }
-  load('hotel-data.js').then(() => load(simd ? 'hotel.js' : 'hotel-nosimd.js')).catch(e => say(e.message));
+  load('languages.js').then(() => {
+    lang = chooseLanguage();
+    if (lang) args.push('--lang', lang);
+    return load('hotel-data.js');
+  })
+    .then(() => lang && load('hotel-lang-' + lang + '.js'))
+    .then(() => load(simd ? 'hotel.js' : 'hotel-nosimd.js')).catch(e => say(e.message));
 })();

@@ -69,12 +69,32 @@ function(hotel_web_programs)
     return()
   endif()
 
-  # The game's files as one package the page downloads (emscripten's file packager).
+  # The game's files as packages the page downloads (emscripten's file packager): the
+  # app's own (English) in one, each language's folder in one of its own, fetched
+  # only by a browser that asks for that language.
+  set(packer ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs python3 ${EMSCRIPTEN_ROOT_PATH}/tools/file_packager.py)
   file(GLOB_RECURSE asset_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/*)
   add_custom_command(OUTPUT ${site}/hotel.data ${site}/hotel-data.js
-    COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs python3 ${EMSCRIPTEN_ROOT_PATH}/tools/file_packager.py
-      ${site}/hotel.data --preload ${CMAKE_SOURCE_DIR}/assets@/assets --js-output=${site}/hotel-data.js --no-node
+    COMMAND ${packer} ${site}/hotel.data --preload ${CMAKE_SOURCE_DIR}/assets@/assets
+      --exclude "${CMAKE_SOURCE_DIR}/assets/lang" "${CMAKE_SOURCE_DIR}/assets/lang/*" --js-output=${site}/hotel-data.js --no-node
     DEPENDS ${asset_files} COMMENT "Packing the game's files for the page")
+  file(GLOB lang_dirs LIST_DIRECTORIES true CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/lang/*)
+  set(packages ${site}/hotel.data)
+  set(codes)
+  foreach(dir ${lang_dirs})
+    if(IS_DIRECTORY ${dir})
+      get_filename_component(code ${dir} NAME)
+      file(GLOB_RECURSE lang_files CONFIGURE_DEPENDS ${dir}/*)
+      add_custom_command(OUTPUT ${site}/hotel-lang-${code}.data ${site}/hotel-lang-${code}.js
+        COMMAND ${packer} ${site}/hotel-lang-${code}.data --preload ${dir}@/assets/lang/${code}
+          --js-output=${site}/hotel-lang-${code}.js --no-node
+        DEPENDS ${lang_files} COMMENT "Packing the ${code} language for the page")
+      list(APPEND packages ${site}/hotel-lang-${code}.data)
+      list(APPEND codes "\"${code}\"")
+    endif()
+  endforeach()
+  list(JOIN codes ", " codes)
+  file(CONFIGURE OUTPUT ${site}/languages.js CONTENT "window.hotelLanguages = [${codes}];\n")
   file(GLOB page_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/*.html ${CMAKE_SOURCE_DIR}/web/*.js ${CMAKE_SOURCE_DIR}/web/*.css)
   set(copied)
   foreach(f ${page_files})
@@ -90,5 +110,5 @@ function(hotel_web_programs)
       -DHOTEL_WEB_SITE=${site}
     BUILD_COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR}/nosimd --target hotel-page bench-web
     INSTALL_COMMAND "" BUILD_ALWAYS ON USES_TERMINAL_BUILD ON)
-  add_custom_target(site ALL DEPENDS ${site}/hotel.data ${copied} hotel-page hotel-page-nosimd)
+  add_custom_target(site ALL DEPENDS ${packages} ${copied} hotel-page hotel-page-nosimd)
 endfunction()

@@ -259,6 +259,18 @@ await step('the page hidden is the background: the game stands still until it sh
   await gameTime(t + 0.25);
 });
 
+await step('a browser asking for Spanish gets the Spanish package and the game speaks it', async () => {
+  const es = await context.newPage();
+  await es.addInitScript(() => Object.defineProperty(navigator, 'languages', {get: () => ['es-ES', 'es', 'en']}));
+  const fetched = [];
+  es.on('request', r => fetched.push(new URL(r.url()).pathname));
+  await es.goto(base + '/?seed=1');
+  await es.waitForFunction(() => window.Module?.page?.firstFrameAt > 0, null, {timeout: 30000});
+  check(await es.evaluate(() => Module.page.trace.some(l => l.includes('"ev":"lang","code":"es"'))), 'not speaking es');
+  check(fetched.includes('/hotel-lang-es.data') && !fetched.some(p => /hotel-lang-(de|fr)/.test(p)), `fetched ${fetched.join(' ')}`);
+  await es.close();
+});
+
 // Browsers as they may be: one without WebAssembly SIMD, one without WebAssembly.
 await step('without SIMD the page takes the build without it; without WebAssembly it says so', async () => {
   const noSimd = await context.newPage();
