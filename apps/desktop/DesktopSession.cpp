@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 using engine::Vec2;
@@ -95,7 +97,20 @@ bool parseDesktopOptions(int argc, char** argv, DesktopOptions& out, std::string
         } else rest.push_back(argv[i]);
     }
     out.run.trace = "none";
-    return shell::parseOptions(int(rest.size()), rest.data(), out.run, error);
+    if (!shell::parseOptions(int(rest.size()), rest.data(), out.run, error)) return false;
+    if (out.run.writable.empty()) out.run.writable = desktopDataDir();
+    return true;
+}
+
+std::string desktopDataDir() {
+    namespace fs = std::filesystem;
+    const char* data = std::getenv("XDG_DATA_HOME");
+    const char* home = std::getenv("HOME");
+    // A relative XDG_DATA_HOME is to be ignored, as the base directory rules say.
+    fs::path base = data && *data && fs::path(data).is_absolute() ? fs::path(data)
+                    : home && *home                                ? fs::path(home) / ".local" / "share"
+                                                                   : fs::path();
+    return base.empty() ? std::string() : (base / "Hotel").string();
 }
 
 SDL_Rect letterbox(int ww, int wh, int fw, int fh) {
@@ -179,6 +194,16 @@ bool DesktopSession::open(std::string& error) {
         }
     }
 
+    if (!opts_.run.writable.empty()) {
+        std::error_code ec;   // made on first use
+        std::filesystem::create_directories(opts_.run.writable, ec);
+        if (ec) {
+            error = "cannot make the data folder " + opts_.run.writable + ": " + ec.message();
+            return false;
+        }
+    } else {
+        std::fprintf(stderr, "no home folder: nothing is kept after this run\n");
+    }
     host::setOutbound([this](const std::string& text) { onHostMessage(text); });
     runner_ = std::make_unique<shell::GameRunner>(opts_.run);
     std::unique_ptr<engine::AudioBackend> audio = desktopAudio(opts_.sound);

@@ -36,7 +36,11 @@ struct DesktopOptions {
 };
 
 // The desktop's own options (--record FILE, --fullscreen, --gallery DIR), the rest as the driver's.
+// Without --writable the game keeps its data in desktopDataDir().
 bool parseDesktopOptions(int argc, char** argv, DesktopOptions& out, std::string& error);
+// Where the user's data lives: $XDG_DATA_HOME/Hotel (an absolute one), else
+// ~/.local/share/Hotel; empty without a home (the run then keeps nothing).
+std::string desktopDataDir();
 std::string desktopUsage(const char* program);
 
 // Where a frame of fw x fh sits in a window of ww x wh: as large as fits, centred, bars around.

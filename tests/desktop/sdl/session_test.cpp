@@ -202,6 +202,49 @@ TEST_F(DesktopReplay, TheBannerStripCoversNothingOfTheScenes) {
     }
 }
 
+// Without --writable the window keeps its data where the user's data lives,
+// made on first use: what lasts across launches does, the per-launch
+// defaults are written anew.
+TEST_F(DesktopReplay, ASecondLaunchFindsWhatTheFirstKept) {
+    struct Case { const char* xdg; const char* home; std::string expected; } cases[] = {
+        {"/data", "/home/u", "/data/Hotel"},
+        {nullptr, "/home/u", "/home/u/.local/share/Hotel"},
+        {"relative/data", "/home/u", "/home/u/.local/share/Hotel"},   // ignored, as the rules say
+        {"", "", ""},
+    };
+    const char* home = std::getenv("HOME");
+    const std::string realHome = home ? home : "";
+    for (const Case& c : cases) {
+        c.xdg ? setenv("XDG_DATA_HOME", c.xdg, 1) : unsetenv("XDG_DATA_HOME");
+        setenv("HOME", c.home, 1);
+        EXPECT_EQ(desktopDataDir(), c.expected) << (c.xdg ? c.xdg : "unset") << ", " << c.home;
+    }
+    setenv("HOME", realHome.c_str(), 1);
+
+    setenv("XDG_DATA_HOME", (dir + "data").c_str(), 1);
+    const std::string data = dir + "data/Hotel";
+    open({"--start", "MainMenu", "--promo-server", "http://127.0.0.1:1"});
+    EXPECT_EQ(s->runner()->writableDir(), data);
+    frames(10);
+    key(SDL_KEYDOWN, SDLK_m);   // all sound off
+    engine::Settings::instance().setInt(key::totalCoins, 90);
+    frames(10);
+    EXPECT_EQ(s->finish(), 0);
+    s.reset();
+    fresh();
+    EXPECT_TRUE(std::filesystem::exists(data));
+
+    open({"--start", "MainMenu", "--promo-server", "http://127.0.0.1:1"});
+    frames(10);
+    EXPECT_TRUE(engine::Settings::instance().getBool(key::isMuteOnOff, false));
+    EXPECT_TRUE(engine::Settings::instance().getBool(key::isSoundMute, false));
+    EXPECT_EQ(engine::Settings::instance().getInt(key::totalCoins, 0), 20) << "every launch starts with 20 coins";
+    EXPECT_EQ(s->finish(), 0);
+    s.reset();
+    EXPECT_TRUE(std::filesystem::exists(data)) << "kept after the run";
+    unsetenv("XDG_DATA_HOME");
+}
+
 TEST_F(DesktopReplay, ARecordedSessionReplaysToTheSameTrace) {
     const std::string common = " --seed 5 --start GamePlayScenePassport --promo-server http://127.0.0.1:1";
     DesktopOptions o;
