@@ -8,8 +8,9 @@
 //   present, with the median and the process's peak resident memory
 //   (/usr/bin/time -v) beside it.
 // The video driver is SDL's choice (X11 under Xvfb in bench/run.sh where it is
-// installed, else the dummy driver, named in the row); sound goes to SDL's
-// dummy audio device.
+// installed, else the dummy driver, named in the row). The start opens the
+// sound device SDL finds, as a player's would; the session plays into SDL's
+// dummy sound device (everything decoded and mixed, nothing heard).
 #include "bench/bench.h"
 #ifdef HOTEL_NO_DESKTOP
 int main() { return 0; }
@@ -94,7 +95,7 @@ double firstFrame(const std::vector<std::string>& args) {
     const fs::path probe = scratch() / "probe.txt";
     fs::remove(probe);
     const long long start = nowNs();
-    run(args, {"LD_PRELOAD=" HOTEL_PRESENT_PROBE, "HOTEL_PROBE_FILE=" + probe.string(), "SDL_AUDIODRIVER=dummy"});
+    run(args, {"LD_PRELOAD=" HOTEL_PRESENT_PROBE, "HOTEL_PROBE_FILE=" + probe.string()});
     long long shown = 0;
     std::istringstream(readFile(probe)) >> shown;
     return shown > 0 ? double(shown - start) * 1e-9 : -1;

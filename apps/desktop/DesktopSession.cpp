@@ -63,18 +63,62 @@ SDL_Rect scaledRect(const SDL_Rect& r, const SDL_Rect& box, int fw, int fh) {
     return {box.x + r.x * box.w / fw, y0, r.w * box.w / fw, y1 - y0};
 }
 
-std::unique_ptr<engine::AudioBackend> desktopAudio(bool wanted) {
+std::unique_ptr<engine::AudioBackend> sdlAudio() {
 #ifdef HOTEL_HAVE_SDL_AUDIO
-    if (wanted) return engine::makeSdlAudio();
-#endif
-    (void)wanted;
+    return engine::makeSdlAudio();
+#else
     return nullptr;
+#endif
 }
 
 } // namespace
 
+// Opening the sound device can take longer than starting everything else
+// (a sound server to reach, or none to find), so it opens after the first
+// frame is on screen. Until then this keeps the music's state and plays it
+// on the device once that is there; an effect asked for before is not heard.
+class DesktopSession::LateAudio : public engine::AudioBackend {
+public:
+    void attach(std::unique_ptr<engine::AudioBackend> device) {
+        device_ = std::move(device);
+        if (!device_) return;
+        device_->setMusicVolume(volume_);
+        if (!music_.empty()) device_->playMusic(music_, loop_);
+    }
+    void playMusic(const std::string& absPath, bool loop) override {
+        music_ = absPath;
+        loop_ = loop;
+        if (device_) device_->playMusic(absPath, loop);
+    }
+    void stopMusic() override {
+        music_.clear();
+        if (device_) device_->stopMusic();
+    }
+    void setMusicVolume(float v) override {
+        volume_ = v;
+        if (device_) device_->setMusicVolume(v);
+    }
+    bool isMusicPlaying() const override { return device_ ? device_->isMusicPlaying() : !music_.empty(); }
+    unsigned playEffect(const std::string& absPath, bool loop, float pitch, float pan, float gain, unsigned id) override {
+        return device_ ? device_->playEffect(absPath, loop, pitch, pan, gain, id) : id;
+    }
+    void stopEffect(unsigned id) override {
+        if (device_) device_->stopEffect(id);
+    }
+    void stopAllEffects() override {
+        if (device_) device_->stopAllEffects();
+    }
+
+private:
+    std::unique_ptr<engine::AudioBackend> device_;
+    std::string music_;
+    bool loop_ = false;
+    float volume_ = 1;
+};
+
 std::string desktopUsage(const char* program) {
-    return shell::usage(program) + "  desktop: [--record FILE] [--fullscreen] [--gallery DIR]\n";
+    return shell::usage(program) + "  desktop: [--record FILE] [--fullscreen] [--gallery DIR]\n"
+                                   "  data: --writable DIR, else $XDG_DATA_HOME/Hotel or ~/.local/share/Hotel\n";
 }
 
 bool parseDesktopOptions(int argc, char** argv, DesktopOptions& out, std::string& error) {
@@ -206,8 +250,8 @@ bool DesktopSession::open(std::string& error) {
     }
     host::setOutbound([this](const std::string& text) { onHostMessage(text); });
     runner_ = std::make_unique<shell::GameRunner>(opts_.run);
-    std::unique_ptr<engine::AudioBackend> audio = desktopAudio(opts_.sound);
-    if (!audio && opts_.sound) std::fprintf(stderr, "no audio device: sound is only recorded\n");
+    std::unique_ptr<LateAudio> audio = opts_.sound ? std::make_unique<LateAudio>() : nullptr;
+    audio_ = audio.get();
     if (!runner_->launch(error, std::move(audio))) return false;
     setIcon();
     return true;
@@ -407,6 +451,14 @@ void DesktopSession::present() {
     if (!px) return;
     if (sdl_) presentWithRenderer(px);
     else if (SDL_Surface* win = SDL_GetWindowSurface(window_)) presentToSurface(win, px);
+    if (!presented_) {
+        presented_ = true;
+        if (audio_ && engine::Audio::instance().backend() == audio_) {
+            std::unique_ptr<engine::AudioBackend> device = sdlAudio();
+            if (!device) std::fprintf(stderr, "no audio device: sound is only recorded\n");
+            audio_->attach(std::move(device));
+        }
+    }
 }
 
 void DesktopSession::presentToSurface(SDL_Surface* win, const uint8_t* px) {

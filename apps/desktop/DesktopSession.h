@@ -82,6 +82,7 @@ public:
 
 private:
     struct Answer { double due; std::string text; };
+    class LateAudio;
     void onHostMessage(const std::string& text);
     void deliver(const std::string& envelope);
     void closeCard();
@@ -104,6 +105,8 @@ private:
     SDL_Renderer* sdl_ = nullptr;
     SDL_Texture* frame_ = nullptr;
     std::unique_ptr<engine::Renderer> card_;
+    LateAudio* audio_ = nullptr;   // the game's audio backend (the engine owns it); null: recording only
+    bool presented_ = false;
     int fw_ = 960, fh_ = 640;
     bool fingerDown_ = false;
     bool background_ = false;

@@ -11,6 +11,7 @@
 #include "game/shell/Keys.h"
 #include "game/shell/Route.h"
 #include "engine/media/menu.h"
+#include <SDL_mixer.h>
 #include <gtest/gtest.h>
 #include <filesystem>
 #include <fstream>
@@ -109,14 +110,14 @@ struct DesktopReplay : ::testing::Test {
         send(e);
     }
 
-    void open(std::vector<std::string> words) {
+    void open(std::vector<std::string> words, bool sound = false) {
         words.insert(words.begin(), "hotel-desktop");
         std::vector<char*> argv;
         for (auto& w : words) argv.push_back(w.data());
         DesktopOptions o;
         std::string error;
         ASSERT_TRUE(parseDesktopOptions(int(argv.size()), argv.data(), o, error)) << error;
-        o.sound = false;
+        o.sound = sound;
         s = std::make_unique<DesktopSession>(o);
         ASSERT_TRUE(s->open(error)) << error;
     }
@@ -243,6 +244,20 @@ TEST_F(DesktopReplay, ASecondLaunchFindsWhatTheFirstKept) {
     s.reset();
     EXPECT_TRUE(std::filesystem::exists(data)) << "kept after the run";
     unsetenv("XDG_DATA_HOME");
+}
+
+// The sound device opens once the first frame is on screen; the music the
+// launch started before is then heard on it.
+TEST_F(DesktopReplay, MusicStartedBeforeTheDeviceOpensPlaysOnIt) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);   // a device on any machine
+    open({"--start", "MainMenu", "--writable", dir + "w", "--promo-server", "http://127.0.0.1:1"}, true);
+    EXPECT_EQ(Mix_QuerySpec(nullptr, nullptr, nullptr), 0) << "no device before the first frame";
+    EXPECT_TRUE(engine::Audio::instance().isBackgroundMusicPlaying());
+    frames(1);
+    s->present();
+    ASSERT_NE(Mix_QuerySpec(nullptr, nullptr, nullptr), 0) << "SDL's dummy sound device";
+    EXPECT_NE(Mix_PlayingMusic(), 0);
+    EXPECT_TRUE(engine::Audio::instance().isBackgroundMusicPlaying());
 }
 
 TEST_F(DesktopReplay, ARecordedSessionReplaysToTheSameTrace) {
