@@ -90,28 +90,35 @@ int run(const std::vector<std::string>& args, const std::vector<std::string>& en
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// Seconds from starting the program to its first frame on screen; negative when it never got there.
-double firstFrame(const std::vector<std::string>& args) {
+// Seconds from starting the program to its first frame on screen, and the
+// CPU seconds it spent until then; negative when it never got there.
+double firstFrame(const std::vector<std::string>& args, double& cpu) {
     const fs::path probe = scratch() / "probe.txt";
     fs::remove(probe);
     const long long start = nowNs();
     run(args, {"LD_PRELOAD=" HOTEL_PRESENT_PROBE, "HOTEL_PROBE_FILE=" + probe.string()});
-    long long shown = 0;
-    std::istringstream(readFile(probe)) >> shown;
+    long long shown = 0, cpuNs = 0;
+    std::istringstream(readFile(probe)) >> shown >> cpuNs;
+    cpu = double(cpuNs) * 1e-9;
     return shown > 0 ? double(shown - start) * 1e-9 : -1;
 }
 
 void timeFirstFrame(benchmark::State& state, std::vector<std::string> args, bool freshWritable) {
+    std::vector<double> cpus;
     for (auto _ : state) {
         std::vector<std::string> a = args;
         if (freshWritable) a.insert(a.end(), {"--writable", freshDir("first")});
-        const double s = firstFrame(a);
+        double cpu = 0;
+        const double s = firstFrame(a, cpu);
         if (s < 0) {
             state.SkipWithError("no frame reached the screen");
             return;
         }
+        cpus.push_back(cpu);
         state.SetIterationTime(s);
     }
+    std::sort(cpus.begin(), cpus.end());
+    if (!cpus.empty()) state.counters["cpu_ms"] = cpus[cpus.size() / 2] * 1e3;
 }
 
 // --- child modes ------------------------------------------------------------------

@@ -1,6 +1,7 @@
 // Preloaded into hotel-desktop by bench_desktop: notes when the first frame
 // has reached the screen (the first SDL present call has returned), on the
-// system-wide monotonic clock, into $HOTEL_PROBE_FILE, then ends the process
+// system-wide monotonic clock, with the process's CPU time until then, into
+// $HOTEL_PROBE_FILE, then ends the process
 // at once, so what is timed is the start alone. Either way of presenting is
 // caught: a renderer's present or a window surface update.
 #define _GNU_SOURCE
@@ -11,12 +12,14 @@
 #include <unistd.h>
 
 static void firstPresentDone(void) {
-    struct timespec t;
+    struct timespec t, cpu;
     clock_gettime(CLOCK_MONOTONIC, &t);
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
     const char* path = getenv("HOTEL_PROBE_FILE");
     FILE* f = path ? fopen(path, "w") : NULL;
     if (f) {
-        fprintf(f, "%lld\n", (long long)t.tv_sec * 1000000000LL + t.tv_nsec);
+        fprintf(f, "%lld %lld\n", (long long)t.tv_sec * 1000000000LL + t.tv_nsec,
+                (long long)cpu.tv_sec * 1000000000LL + cpu.tv_nsec);
         fclose(f);
     }
     _exit(0);

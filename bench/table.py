@@ -25,7 +25,7 @@ def fmt(us):
 def counters(b):
     out = []
     for key, label in (("x_real_time", "x real time"), ("x_cpu", "x on CPU"), ("allocs_per_frame", "allocs/frame"),
-                       ("ns_per_action", "ns/action"), ("median_present_ms", "median present ms"),
+                       ("ns_per_action", "ns/action"), ("median_present_ms", "median present ms"), ("cpu_ms", "on CPU ms"),
                        ("peak_rss_mb", "peak RSS MB")):
         if key in b:
             v = b[key]
@@ -33,7 +33,7 @@ def counters(b):
             if key == "ns_per_action":
                 out.append(f"{label} {v * 1e9:.1f}")
             else:
-                out.append(f"{label} {v:.1f}" if key == "median_present_ms" else f"{label} {v:.0f}")
+                out.append(f"{label} {v:.1f}" if key in ("median_present_ms", "cpu_ms") else f"{label} {v:.0f}")
     return out
 
 
@@ -78,6 +78,8 @@ def main():
                 notes.append(f"{r[6:]}: {fmt(v)}" + (f" ({v / best[1]:.2f}x)" if best else ""))
         if "ours" in roles:
             notes += counters(roles["ours"])
+        if "cpu_ms" in roles.get("floor", {}):
+            notes.append(f"floor on CPU ms {roles['floor']['cpu_ms']:.1f}")
         print(f"| {work} | {fmt(t.get('floor'))} | {', '.join(f'{r} {fmt(v)}' for r, v in anchors)} | {fmt(ours)} | "
               f"{ratio} | {'; '.join(notes)} |")
 
