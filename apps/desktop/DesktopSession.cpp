@@ -252,9 +252,7 @@ bool DesktopSession::open(std::string& error) {
     runner_ = std::make_unique<shell::GameRunner>(opts_.run);
     std::unique_ptr<LateAudio> audio = opts_.sound ? std::make_unique<LateAudio>() : nullptr;
     audio_ = audio.get();
-    if (!runner_->launch(error, std::move(audio))) return false;
-    setIcon();
-    return true;
+    return runner_->launch(error, std::move(audio));
 }
 
 const uint8_t* DesktopSession::cardPixels() {
@@ -452,7 +450,9 @@ void DesktopSession::present() {
     if (sdl_) presentWithRenderer(px);
     else if (SDL_Surface* win = SDL_GetWindowSurface(window_)) presentToSurface(win, px);
     if (!presented_) {
+        // What the first frame need not wait for.
         presented_ = true;
+        setIcon();
         if (audio_ && engine::Audio::instance().backend() == audio_) {
             std::unique_ptr<engine::AudioBackend> device = sdlAudio();
             if (!device) std::fprintf(stderr, "no audio device: sound is only recorded\n");
