@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     int framesLeft = opts.run.frames;
-    engine::platform::FramePacer pacer;
+    engine::platform::FramePacer pacer(4, engine::kFrameStep);   // the first frame at once
     Uint64 last = SDL_GetPerformanceCounter();
     const double freq = double(SDL_GetPerformanceFrequency());
     while (!session.ended() && framesLeft != 0) {

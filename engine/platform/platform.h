@@ -149,7 +149,8 @@ public:
 // most `maxFrames` catch up; the rest is forgotten.
 class FramePacer {
 public:
-    explicit FramePacer(int maxFrames = 4) : max_(maxFrames) {}
+    // `owed`: real time already owed at the start (a frame's worth: the first at once).
+    explicit FramePacer(int maxFrames = 4, double owed = 0) : max_(maxFrames), owed_(owed) {}
     int framesFor(double elapsedSeconds);
     double owed() const { return owed_; }   // seconds toward the next frame
 private:
