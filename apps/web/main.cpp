@@ -40,6 +40,13 @@ std::string envelope(const char* name, const std::string& paramsJson = "") {
 // Hundredths of a point, as the desktop window rounds them.
 float hundredths(float v) { return float(std::round(double(v) * 100.0) / 100.0); }
 
+// The canvas: the page copies the frame into it.
+struct Canvas : engine::platform::Surface {
+    void show(const uint8_t* rgba, int width, int height) override {
+        EM_ASM({ Module.page.show($0, $1, $2); }, rgba, width, height);
+    }
+};
+
 struct Page {
     std::unique_ptr<shell::GameRunner> runner;
     struct Answer { double due; std::string text; };
@@ -54,6 +61,7 @@ struct Page {
     int fw = 960, fh = 640;
     bool firstFrameShown = false;
     bool held = false;   // real time is not paid out (tests step the game by script lines)
+    Canvas canvas;
 
     void showBanner() {
         EM_ASM({ Module.page.banner($0, $1); }, bannerShown && bannerPx > 0, bannerPx);
@@ -133,9 +141,8 @@ struct Page {
     }
 
     void present() {
-        const engine::Renderer* fb = runner->renderer();
-        if (!fb) return;
-        EM_ASM({ Module.page.show($0, $1, $2); }, fb->pixels(), fb->width(), fb->height());
+        if (!runner->renderer()) return;
+        runner->present(canvas);
         if (!firstFrameShown) {
             firstFrameShown = true;
             EM_ASM({ Module.page.firstFrame(); });
