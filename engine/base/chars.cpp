@@ -34,7 +34,7 @@ template <class T> std::string shortest(T v) {
     int digits = 1;
     for (; digits < 17; ++digits) {
         std::snprintf(buf, sizeof buf, "%.*e", digits - 1, a);
-        if (readsBack(buf, neg ? T(-a) : T(a))) break;
+        if (readsBack(buf, T(a))) break;   // the magnitude: the sign is put back below
     }
     std::snprintf(buf, sizeof buf, "%.*e", digits - 1, a);
     std::string mant;
@@ -52,7 +52,12 @@ template <class T> std::string shortest(T v) {
     sci += e;
 
     std::string fixed;
-    if (exp >= n - 1) fixed = mant + std::string(size_t(exp - (n - 1)), '0');
+    if (exp >= n - 1) {
+        // A whole number: its exact digits, as the standard library writes them (same length).
+        char whole[400];
+        std::snprintf(whole, sizeof whole, "%.0f", a);
+        fixed = whole;
+    }
     else if (exp >= 0) fixed = mant.substr(0, size_t(exp + 1)) + "." + mant.substr(size_t(exp + 1));
     else fixed = "0." + std::string(size_t(-exp - 1), '0') + mant;
 

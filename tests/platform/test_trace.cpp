@@ -1,6 +1,10 @@
 #include "support/harness.h"
 #include "trace_events.h"
 #include "engine/platform/platform.h"
+#include "engine/base/chars.h"
+#include <charconv>
+#include <cmath>
+#include <cstring>
 #include <cctype>
 
 using engine::Trace;
@@ -124,4 +128,39 @@ TEST(TraceDeathTest, AFatalSignalWritesTheHeldLinesFirst) {
             std::abort();
         },
         "the last words");
+}
+
+// The browser build's stand-in for floating-point std::to_chars writes the
+// same characters as the real one: edge values and a seeded sweep of bit patterns.
+TEST(NumbersAsText, ThePortableFallbackWritesWhatToCharsWrites) {
+    auto same = [](auto v) {
+        char a[64], b[64];
+        std::string want(a, std::to_chars(a, a + sizeof a, v).ptr);
+        std::string got(b, engine::shortestCharsPortable(b, b + sizeof b, v));
+        EXPECT_EQ(got, want) << "shortest";
+        if constexpr (sizeof(v) == sizeof(double)) {
+            char c[400], d[400];
+            std::string fixedWant(c, std::to_chars(c, c + sizeof c, v, std::chars_format::fixed, 6).ptr);
+            std::string fixedGot(d, engine::fixedCharsPortable(d, d + sizeof d, v, 6));
+            EXPECT_EQ(fixedGot, fixedWant) << "fixed";
+        }
+    };
+    for (double v : {0.0, -0.0, 1.0, -1.0, 0.5, 0.1, 1.0 / 3, 480.5, 16.666666666666668, 1e21, 1e22, 123456789012345680000.0,
+                     1e-7, 5e-324, 2.2250738585072014e-308, 1.7976931348623157e308, 0.016666666666666666, 302.467})
+        same(v);
+    for (float v : {0.0f, 1.0f, 0.1f, 480.5f, 1e-7f, 3.4028235e38f, 1.4e-45f, 182.115677f, 16.6666f})
+        same(v);
+    uint64_t s = 1;
+    for (int i = 0; i < 10000; ++i) {
+        s = s * 6364136223846793005ull + 1442695040888963407ull;
+        double d;
+        float f;
+        uint64_t bits = s;
+        uint32_t fbits = uint32_t(s >> 32);
+        std::memcpy(&d, &bits, sizeof d);
+        std::memcpy(&f, &fbits, sizeof f);
+        if (std::isfinite(d)) same(d);
+        if (std::isfinite(f)) same(f);
+        same(double(int64_t(s >> 40)) / 1000.0);   // the trace's kind of number
+    }
 }
