@@ -284,13 +284,13 @@ void TextureCache::preload(const std::vector<std::string>& paths) {
         }
         j.ok = png::decodeShipped(data, len, kMaxSide, j.w, j.h, j.px, png::Unfilter::Best, &j.opaque) == png::Quick::Done;
     });
-    // As many strips a picture as threads, so all of one picture's run at once
-    // (its first waits for its last); a later picture's wait for threads to free.
+    // As many strips a picture as threads, each thread helping with whatever
+    // strip is ready; a later picture's wait for threads to free.
     std::vector<std::pair<png::StripDecoder*, int>> parts;
     for (auto& s : large)
         if (s)
             for (int k = 0; k < strips; ++k) parts.emplace_back(s.get(), k);
-    workers::parallelFor(parts.size(), [&](size_t i) { parts[i].first->strip(parts[i].second); });
+    workers::parallelFor(parts.size(), [&](size_t i) { parts[i].first->help(); });
     struct Slice { size_t job, from, n; bool opaque = true; };
     std::vector<Slice> slices;
     for (size_t i = 0; i < jobs.size(); ++i) {

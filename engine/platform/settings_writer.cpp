@@ -1,6 +1,11 @@
 #include "engine/platform/settings_writer.h"
 #include "engine/platform/files.h"
 #include <cerrno>
+#include <pthread.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace engine {
 
@@ -20,7 +25,15 @@ SettingsWriter::~SettingsWriter() {
 
 void SettingsWriter::startLocked() {
     // Started on first use: a store that never changes costs no thread.
-    if (!thread_.joinable()) thread_ = std::thread([this] { serve(); });
+    if (!thread_.joinable())
+        thread_ = std::thread([this] {
+            // Below the main thread: woken on a shared core it must not take
+            // the frame's time. Its work is a few system calls a write.
+            sched_param none{};
+            if (pthread_setschedparam(pthread_self(), SCHED_IDLE, &none) != 0)
+                setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), 19);
+            serve();
+        });
 }
 
 void SettingsWriter::hand(std::string text) {
