@@ -337,6 +337,14 @@ void TextureCache::prefetch(const std::vector<std::string>& paths) {
     }
 }
 
+void TextureCache::keepReady(const std::string& path, Texture* picture) {
+    std::string full = Files::instance().fullPathFor(path);
+    if (full.empty() || !picture) return;
+    picture->setPath(full);
+    impl_->byPath.erase(full);   // an older picture under the same name is stale now
+    impl_->ready.insert_or_assign(std::move(full), RefPtr<Texture>(picture));
+}
+
 void TextureCache::dropPreloaded() {
     impl_->stats.unclaimed += impl_->ready.size();
     impl_->ready.clear();
