@@ -3,7 +3,8 @@
 // timed on the wall clock from the start of its tick to the start of the
 // next (the input handled between them included, and the driver's wait for
 // network work: nothing listens on the promotion server's port, so it is
-// refused at once), with its heap calls. Reported: p50, p99 and the
+// refused at once), with the main thread's heap calls (from a run with no
+// trace, as on a device; the driver's reading of script lines included). Reported: p50, p99 and the
 // worst frame, the frames over 8 ms, and the heap calls of steady frames
 // (no scene made or entered) and of scene switches apart. The worst frames,
 // with what they did (from the trace), go to standard error, so to
@@ -24,6 +25,8 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -45,7 +48,7 @@ public:
     std::vector<Frame> frames;
     void poll() override {
         const auto now = Clock::now();
-        const long a = allocCount();
+        const long a = allocCountOnThisThread();
         if (open_) close(now, a);
         open_ = true;
         start_ = now;
@@ -54,7 +57,7 @@ public:
         t_ = engine::Director::instance().getTotalTime();
     }
     void finish() {
-        if (open_) close(Clock::now(), allocCount());
+        if (open_) close(Clock::now(), allocCountOnThisThread());
         open_ = false;
     }
     void event(const std::string& line) {
@@ -102,7 +105,10 @@ std::string demoScript() {
     return out;
 }
 
-std::vector<Frame> playOnce() {
+// Labelled: a trace sink tells what each frame did (the trace costs time
+// and heap calls of its own, as ./run.sh's does). Unlabelled: the game as it
+// runs on a device, with no trace, for its heap calls.
+std::vector<Frame> playOnce(bool labelled) {
     engine::Director::resetForTests();
     host::resetForTests();
     engine::Audio::instance().reset();
@@ -119,19 +125,62 @@ std::vector<Frame> playOnce() {
             std::fprintf(stderr, "frames: %s\n", error.c_str());
             return {};
         }
-        int sink = engine::Trace::instance().addSink([&](const std::string& line) { clock.event(line); });
+        int sink = labelled ? engine::Trace::instance().addSink([&](const std::string& line) { clock.event(line); }) : 0;
         engine::Director::instance().addService(&clock);
         std::istringstream in(demoScript());
         runner.runScript(in);
         clock.finish();
         engine::Director::instance().removeService(&clock);
-        engine::Trace::instance().removeSink(sink);
+        if (labelled) engine::Trace::instance().removeSink(sink);
         runner.finish();
         out = std::move(clock.frames);
     }
     engine::Director::resetForTests();
     host::resetForTests();
     return out;
+}
+
+// Each run in a fresh child process, as the driver plays it: a run after
+// another in one process would start from what the first left behind.
+std::vector<Frame> playFresh(bool labelled) {
+    int fds[2];
+    if (pipe(fds) != 0) return {};
+    std::fflush(nullptr);
+    pid_t pid = fork();
+    if (pid < 0) return {};
+    if (pid == 0) {
+        close(fds[0]);
+        std::string out;
+        char buf[64];
+        for (const Frame& f : playOnce(labelled)) {
+            std::snprintf(buf, sizeof buf, "%.6f %ld %.6f %d ", f.ms, f.allocs, f.t, int(f.switched));
+            out += buf + f.did + '\n';
+        }
+        for (size_t at = 0; at < out.size();) {
+            ssize_t n = write(fds[1], out.data() + at, out.size() - at);
+            if (n <= 0) _exit(1);
+            at += size_t(n);
+        }
+        _exit(0);
+    }
+    close(fds[1]);
+    std::string text;
+    char buf[65536];
+    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) text.append(buf, size_t(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    std::vector<Frame> frames;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        Frame f;
+        int sw = 0, used = 0;
+        if (std::sscanf(line.c_str(), "%lf %ld %lf %d %n", &f.ms, &f.allocs, &f.t, &sw, &used) < 4) continue;
+        f.switched = sw != 0;
+        f.did = line.substr(size_t(used));
+        frames.push_back(std::move(f));
+    }
+    return frames;
 }
 
 double percentile(std::vector<double> v, double p) {
@@ -144,12 +193,24 @@ std::vector<Frame> lastRun;
 
 void frames(benchmark::State& state) {
     std::vector<double> p50, p99, worst, over8, steadyMax, steadyWith, switchMax;
+    // Heap calls are counted, not timed: one unlabelled run, beside the timed ones.
+    std::vector<Frame> quiet;
     for (auto _ : state) {
-        std::vector<Frame> f = playOnce();
+        if (quiet.empty()) {
+            state.PauseTiming();
+            quiet = playFresh(false);
+            state.ResumeTiming();
+        }
+        std::vector<Frame> f = playFresh(true);
         if (f.empty()) {
             state.SkipWithError("no frames");
             return;
         }
+        if (quiet.size() != f.size()) {
+            state.SkipWithError("the runs differ");
+            return;
+        }
+        for (size_t i = 0; i < f.size(); ++i) f[i].allocs = quiet[i].allocs;   // the same frames, the same clock
         std::vector<double> ms;
         double o8 = 0, sMax = 0, sWith = 0, swMax = 0;
         for (const Frame& x : f) {
