@@ -74,6 +74,12 @@ void Files::setResourceRoot(const std::string& dir) {
     underRoot_.clear();
 }
 
+void Files::setOverlay(const std::string& relDir) {
+    overlay_ = relDir.empty() ? relDir : withSlash(relDir);
+    ++rootGeneration_;
+    underRoot_.clear();
+}
+
 void Files::addSearchPath(const std::string& relOrAbs) { search_.push_back(relOrAbs); }
 
 void Files::setSearchPaths(const std::vector<std::string>& paths) {
@@ -98,15 +104,22 @@ std::string Files::fullPathFor(const std::string& path) const {
     if (path.empty()) return {};
     if (auto known = underRoot_.find(path); known != underRoot_.end()) return known->second;
     const bool absolute = isAbsolute(path);
+    // The overlay's copy of a file under the root, when it has one.
+    auto overlaid = [this](const std::string& found) {
+        if (overlay_.empty() || !isOwn(found)) return found;
+        std::string over = root_ + overlay_ + found.substr(root_.size());
+        return fileExists(over) ? over : found;
+    };
     std::string p = absolute ? path : root_ + path;
     if (fileExists(p)) {
+        p = overlaid(p);
         if (isOwn(p)) underRoot_.emplace(path, p);
         return p;
     }
     if (absolute) return {};
     for (const auto& s : search_) {
         p = withSlash(isAbsolute(s) ? s : root_ + s) + path;
-        if (fileExists(p)) return p;
+        if (fileExists(p)) return overlaid(p);
     }
     return {};
 }

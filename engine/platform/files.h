@@ -23,8 +23,14 @@ public:
     void addSearchPath(const std::string& relOrAbs);   // appended after the root; relative ones are under it
     void setSearchPaths(const std::vector<std::string>& paths);
     const std::vector<std::string>& searchPaths() const { return search_; }
+    // A folder under the root laid over it (a language's, "lang/es/"): a file
+    // found under the root is taken from the same place in the overlay when
+    // it is there. Empty: none.
+    void setOverlay(const std::string& relDir);
+    const std::string& overlay() const { return overlay_; }
     // Absolute path of an asset: the path itself if absolute and present, else
-    // root/path, then root/search/path for each search path. Empty when not found.
+    // root/path, then root/search/path for each search path, each in the
+    // overlay first. Empty when not found.
     // Only regular files count. Files found under the root are remembered
     // (the app's own files do not come and go while it runs) until the root changes.
     std::string fullPathFor(const std::string& path) const;
@@ -73,6 +79,7 @@ private:
     std::string root_;
     unsigned rootGeneration_ = 0;
     std::vector<std::string> search_;
+    std::string overlay_;
     mutable std::unordered_map<std::string, std::string> underRoot_;   // path as asked -> found under the root
     std::string writable_;
 };

@@ -2,6 +2,7 @@
 #include "engine/platform/audio.h"
 #include "engine/core/director.h"
 #include "engine/platform/files.h"
+#include "engine/platform/language.h"
 #include "engine/base/random.h"
 #include "engine/media/renderer.h"
 #include "engine/platform/settings.h"
@@ -80,7 +81,8 @@ std::string makeTempDir() {
 std::string usage(const char* program) {
     return std::string("usage: ") + program +
            " [--writable DIR] [--seed N] [--start SCENE] [--screen WxH] [--promo-server URL]"
-           " [--script FILE] [--trace FILE|-|none] [--render] [--frames N] [--parental-gate]\n";
+           " [--script FILE] [--trace FILE|-|none] [--render] [--frames N] [--parental-gate]"
+           " [--lang CODE]\n";
 }
 
 bool parseOptions(int argc, char** argv, RunOptions& out, std::string& error) {
@@ -105,6 +107,7 @@ bool parseOptions(int argc, char** argv, RunOptions& out, std::string& error) {
         else if (opt == "--promo-server") out.promoServer = v;
         else if (opt == "--script") out.script = v;
         else if (opt == "--trace") out.trace = v;
+        else if (opt == "--lang") out.lang = v;
         else if (opt == "--seed" && parseInt(v, 0, INT64_MAX, n)) out.seed = static_cast<uint64_t>(n);
         else if (opt == "--frames" && parseInt(v, 0, INT32_MAX, n)) out.frames = static_cast<int>(n);
         else if (opt == "--screen" && parseScreen(v, out.screen)) continue;
@@ -164,6 +167,7 @@ bool GameRunner::launch(std::string& error, std::unique_ptr<engine::AudioBackend
     engine::Audio::instance().setBackend(audio ? std::move(audio) : engine::makeRecordingAudio());
     if (!opts_.promoServer.empty()) Promotion::setServerBase(opts_.promoServer);
     if (opts_.parentalGate) ParentalGate::setEnabled(true);
+    if (!opts_.lang.empty()) engine::chooseLanguage(opts_.lang);
 
     AppDelegate::initGLContextAttrs();
     app_.framePixels = opts_.screen;

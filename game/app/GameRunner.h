@@ -39,6 +39,7 @@ struct RunOptions {
     bool render = false;             // draw every frame (captures draw on their own)
     int frames = -1;                 // desktop runner: end after N frames (-1: never)
     bool parentalGate = false;       // the grown-ups' gate on (it may also be on by the build)
+    std::string lang;                // a language tag ("es", "de_DE.UTF-8"); empty: the one already chosen
 };
 
 // Fills `out` from argv; false with `error` set on an unknown or bad option.

@@ -100,7 +100,8 @@ struct DesktopReplay : ::testing::Test {
 };
 
 TEST_F(DesktopReplay, ARecordedSessionReplaysToTheSameTrace) {
-    const std::string common = " --seed 5 --start GamePlayScenePassport --promo-server http://127.0.0.1:1";
+    // The driver would read the machine's locale; the session here speaks English.
+    const std::string common = " --seed 5 --start GamePlayScenePassport --promo-server http://127.0.0.1:1 --lang en";
     DesktopOptions o;
     std::vector<std::string> words{"hotel-desktop", "--record", dir + "session.script", "--trace", dir + "desktop.jsonl",
                                    "--writable", dir + "w1", "--seed", "5", "--start", "GamePlayScenePassport",

@@ -17,6 +17,7 @@ import java.util.ArrayList;
 import java.util.Arrays;
 import java.util.Comparator;
 import java.util.List;
+import java.util.Locale;
 import java.util.stream.Stream;
 
 // Stand-in for the host activity: loads libhotel, runs the game on the virtual
@@ -87,6 +88,8 @@ public final class DesktopHost implements AndroidNDKHelper.Listener, AndroidNDKH
         }
         AndroidNDKHelper.setListener(this);
         AndroidNDKHelper.setPhotoSaver(this);
+        // As the Android app does; a --lang among the options still wins.
+        AndroidNDKHelper.nativeSetLanguage(Locale.getDefault().toLanguageTag());
         return AndroidNDKHelper.nativeStart(args.toArray(new String[0]));
     }
 
