@@ -6,6 +6,7 @@ figure, "ours, ..." variants of it, "floor" the least the work could cost
 anchor. The ratio is ours over the fastest anchor.
 """
 import json
+import re
 import platform
 import sys
 
@@ -51,7 +52,7 @@ def main():
         for b in data["benchmarks"]:
             if b.get("run_type") == "aggregate" and b.get("aggregate_name") != "median":
                 continue
-            name = b.get("run_name", b["name"]).replace("/real_time", "")
+            name = re.sub(r"/(real_time|iterations:\d+)", "", b.get("run_name", b["name"]))
             if "|" not in name:
                 continue
             work, role = name.split("|", 1)
