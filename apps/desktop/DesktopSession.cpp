@@ -4,6 +4,7 @@
 #include "engine/platform/files.h"
 #include "engine/platform/language.h"
 #include "engine/media/label.h"
+#include "engine/media/layer_color.h"
 #include "engine/media/renderer.h"
 #include "engine/media/sprite.h"
 #include "game/shell/Music.h"
@@ -162,7 +163,7 @@ bool DesktopSession::open(std::string& error) {
                                                std::to_string(fw_) + "x" + std::to_string(fh_),
                                            "replay from the same settings (a fresh writable directory if it had one):",
                                            "  " + replay})) {
-            error = "cannot write the recording to " + opts_.record;
+            error = "cannot write the recording to " + opts_.record + ": " + recorder_.error();
             return false;
         }
     }
@@ -171,7 +172,10 @@ bool DesktopSession::open(std::string& error) {
     runner_ = std::make_unique<shell::GameRunner>(opts_.run);
     std::unique_ptr<engine::AudioBackend> audio = desktopAudio(opts_.sound);
     if (!audio && opts_.sound) std::fprintf(stderr, "no audio device: sound is only recorded\n");
-    if (!runner_->launch(error, std::move(audio))) return false;
+    if (!runner_->launch(error, std::move(audio))) {
+        recorder_.discard();   // no session, no recording: an earlier one at the path stays
+        return false;
+    }
     buildCard();
     setIcon();
     return true;
@@ -188,7 +192,7 @@ void DesktopSession::buildCard() {
     text(close, "X", 30, {kCardClose.size.width / 2, kCardClose.size.height / 2}, {255, 255, 255, 255});
     engine::Renderer r(fw_, fh_);
     r.clear({0, 0, 0, 255});
-    r.renderScene(root, r.designToPixels());
+    r.renderScene(root, engine::Director::instance().designToPixels(r.pixelSize()));
     SDL_UpdateTexture(card_, nullptr, r.pixels(), fw_ * 4);
 }
 

@@ -61,6 +61,13 @@ public:
     // finds the old file or the new one, whole either way.
     static bool writeFileAtomic(const std::string& absPath, const void* data, size_t len, bool syncDirectory = true);
     static void syncDirectoryOf(const std::string& absPath);
+    // One program at a time in a writable directory: an advisory lock on
+    // "<dir>/hotel.lock" (made if missing, holding the owner's pid), kept until
+    // unlockDirectory() or the process ends. The descriptor, or -1 with `why`
+    // set when another process holds it or it cannot be taken.
+    static int lockDirectory(const std::string& dir, std::string& why);
+    static void unlockDirectory(int fd);
+    static constexpr const char* kLockFile = "hotel.lock";
     // Deletes temporary files of writeFileAtomic(absPath) left by a killed
     // process: "<name><suffix>XXXXXX" beside it.
     static void removeStaleTemps(const std::string& absPath, const char* suffix = kTempSuffix);

@@ -2,6 +2,7 @@
 #include "engine/core/action.h"
 #include "engine/core/director.h"
 #include "engine/core/event.h"
+#include "engine/media/layer_color.h"
 #include "engine/media/label.h"
 #include "engine/base/random.h"
 #include "engine/base/trace.h"

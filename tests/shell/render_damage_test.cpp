@@ -67,7 +67,7 @@ TEST(RenderDamage, EveryDemoFrameMatchesAFullRedraw) {
             // Every frame is drawn with damage tracking; the sanitizer build
             // checks every fifth against a full redraw (a full one is slow there).
             if (c->frames % kEvery != 0) return;
-            c->full->renderFrame();
+            engine::Director::instance().drawFrame(*c->full);
             ++c->compared;
             c->redrawn += double(c->tracked->redrawnPixels()) / (double(c->tracked->width()) * c->tracked->height());
             const size_t bytes = size_t(c->tracked->width()) * c->tracked->height() * 4;
