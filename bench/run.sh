@@ -12,8 +12,10 @@
 #                             too, each run just before ours on the same CPUs:
 #                             a "before" table above each of ours
 # Other work on the machine makes the times noisy; the ratios within a run are
-# what to read. The raw results and the programs' logs stay in build/bench-results/,
-# the worst frames of the frame-time run in its bench_frames.log.
+# what to read. The window's rows (bench_desktop) run under Xvfb where there is
+# no display and xvfb-run is installed, else on SDL's dummy video driver.
+# The raw results and the programs' logs stay in build/bench-results/, the
+# worst frames of the frame-time run in its bench_frames.log.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 REPS=${REPS:-5}
@@ -68,7 +70,12 @@ for n in $CORES; do
       bin=$prog
       [ "$side" = base ] && bin=$BASE/$name
       echo "running $name ($side, cpus $cpus)" >&2
-      "${pin[@]}" "$bin" --benchmark_repetitions="$REPS" --benchmark_enable_random_interleaving=true \
+      # The window's figures want a real window system: Xvfb where there is no display and it is installed.
+      wrap=()
+      if [ "$name" = bench_desktop ] && [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
+        wrap=(xvfb-run -a -s "-screen 0 1280x800x24")
+      fi
+      "${pin[@]}" "${wrap[@]}" "$bin" --benchmark_repetitions="$REPS" --benchmark_enable_random_interleaving=true \
         --benchmark_min_time="$MIN_TIME" --benchmark_report_aggregates_only=true \
         --benchmark_out="$dir/$name.json" --benchmark_out_format=json >/dev/null 2>"$dir/$name.log"
     done

@@ -29,12 +29,15 @@ def counters(b):
                        ("ns_per_action", "ns/action"), ("workers", "workers"), ("p50_ms", "p50 ms"),
                        ("p99_ms", "p99 ms"), ("max_ms", "max ms"), ("over_8ms", "frames over 8 ms"),
                        ("steady_frames_allocating", "steady frames with heap calls"),
-                       ("steady_allocs_max", "most in one"), ("switch_allocs_max", "scene switch: most heap calls")):
+                       ("steady_allocs_max", "most in one"), ("switch_allocs_max", "scene switch: most heap calls"),
+                       ("median_present_ms", "median present ms"), ("cpu_ms", "on CPU ms"), ("peak_rss_mb", "peak RSS MB")):
         if key in b:
             v = b[key]
             # ns_per_action is an inverted rate: seconds per action.
             if key == "ns_per_action":
                 out.append(f"{label} {v * 1e9:.1f}")
+            elif key in ("median_present_ms", "cpu_ms"):
+                out.append(f"{label} {v:.1f}")
             elif key.endswith("_ms"):
                 out.append(f"{label} {v:.2f}")
             else:
@@ -52,7 +55,7 @@ def main():
         for b in data["benchmarks"]:
             if b.get("run_type") == "aggregate" and b.get("aggregate_name") != "median":
                 continue
-            name = re.sub(r"/(real_time|iterations:\d+)", "", b.get("run_name", b["name"]))
+            name = re.sub(r"(/(iterations:\d+|manual_time|real_time))+$", "", b.get("run_name", b["name"]))
             if "|" not in name:
                 continue
             work, role = name.split("|", 1)
@@ -89,6 +92,8 @@ def main():
                 notes.append(f"{r[6:]}: {fmt(v)}" + (f" ({v / best[1]:.2f}x)" if best else ""))
         if "ours" in roles:
             notes += counters(roles["ours"])
+        if "cpu_ms" in roles.get("floor", {}):
+            notes.append(f"floor on CPU ms {roles['floor']['cpu_ms']:.1f}")
         print(f"| {work} | {', '.join(floors)} | {', '.join(f'{r} {fmt(v)}' for r, v in anchors)} | {fmt(ours)} | "
               f"{ratio} | {'; '.join(notes)} |")
 

@@ -36,12 +36,22 @@ public:
 
 namespace {
 
+#ifdef HOTEL_NO_THREADS
+constexpr int kMaxThreads = 0;   // a build without threads: every job runs on the caller
+#else
+constexpr int kMaxThreads = 64;
+#endif
+
 // The cores this process may run on (taskset, cgroups' cpusets), not the machine's.
 int usableCores() {
+#ifdef HOTEL_NO_THREADS
+    return 1;
+#else
     cpu_set_t set;
     CPU_ZERO(&set);
     if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
     return int(std::max(1u, std::thread::hardware_concurrency()));
+#endif
 }
 
 class Pool {
@@ -62,8 +72,9 @@ public:
     void resize(int helpers, int threads) {
         finish();
         stop();
-        helpers_ = std::max(0, std::min(helpers, threads));
-        for (int i = 0; i < std::max(0, threads); ++i) {
+        threads = std::clamp(threads, 0, kMaxThreads);
+        helpers_ = std::clamp(helpers, 0, threads);
+        for (int i = 0; i < threads; ++i) {
             const bool helps = i < helpers_;
             threads_.emplace_back([this, helps] { serve(helps); });
         }

@@ -37,6 +37,12 @@ void SettingsWriter::startLocked() {
 }
 
 void SettingsWriter::hand(std::string text) {
+#ifdef HOTEL_NO_THREADS
+    // A build without threads writes in the frame, as the store always did.
+    failed_.clear();
+    writeOne(std::move(text));
+    return;
+#endif
     {
         std::lock_guard lock(m_);
         pending_ = std::move(text);
@@ -57,23 +63,40 @@ void SettingsWriter::serve() {
         hasPending_ = false;
         busy_ = true;
         lock.unlock();
-        bool ok = writeSnapshotDurably(path_, text);
-        int err = errno;
+        const bool ok = writeSnapshotDurably(path_, text);
+        const int err = errno;
         lock.lock();
         busy_ = false;
-        if (ok) {
-            renamed_ = true;
-            error_ = 0;
-            reported_ = false;
-        } else {
-            error_ = err ? err : EIO;
-            if (!hasPending_) failed_ = std::move(text);   // tried again by drain() or the next hand()
-        }
+        settle(ok, err, std::move(text));
         if (!hasPending_) idle_.notify_all();
     }
 }
 
+// Under the lock (or on the only thread): what a write's outcome leaves.
+void SettingsWriter::settle(bool ok, int err, std::string text) {
+    if (ok) {
+        renamed_ = true;
+        error_ = 0;
+        reported_ = false;
+    } else {
+        error_ = err ? err : EIO;
+        if (!hasPending_) failed_ = std::move(text);   // tried again by drain() or the next hand()
+    }
+}
+
+void SettingsWriter::writeOne(std::string text) {
+    const bool ok = writeSnapshotDurably(path_, text);
+    settle(ok, errno, std::move(text));
+}
+
 int SettingsWriter::drain() {
+#ifdef HOTEL_NO_THREADS
+    if (!failed_.empty()) {
+        std::string retry = std::move(failed_);
+        failed_.clear();
+        writeOne(std::move(retry));
+    }
+#endif
     std::unique_lock lock(m_);
     if (!failed_.empty() && !hasPending_ && !busy_) {
         pending_ = std::move(failed_);

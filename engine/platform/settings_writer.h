@@ -1,4 +1,5 @@
-// The settings store's disk work, on a thread of its own: the main thread
+// The settings store's disk work, on a thread of its own (a build without
+// threads writes on the caller, in the frame, as before): the main thread
 // hands over each frame's file text and goes on; the writer makes the newest
 // one durable (temporary file, fsync, rename over the file). Snapshots reach
 // the file in the order they were handed over; one the writer has not begun
@@ -41,6 +42,8 @@ public:
 private:
     void serve();
     void startLocked();
+    void settle(bool ok, int err, std::string text);
+    void writeOne(std::string text);   // without threads: the write, on the caller
 
     const std::string path_;
     mutable std::mutex m_;

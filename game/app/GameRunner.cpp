@@ -3,6 +3,7 @@
 #include "engine/core/director.h"
 #include "engine/platform/files.h"
 #include "engine/platform/language.h"
+#include "engine/platform/platform.h"
 #include "engine/base/random.h"
 #include "engine/base/ref.h"
 #include "engine/media/renderer.h"
@@ -75,12 +76,19 @@ std::string trim(const std::string& s) {
     return s.substr(b, e - b + 1);
 }
 
-std::string makeTempDir() {
-    const char* base = std::getenv("TMPDIR");
-    std::string tmpl = std::string(base && *base ? base : "/tmp") + "/hotel-XXXXXX";
-    std::vector<char> buf(tmpl.begin(), tmpl.end());
-    buf.push_back('\0');
-    return mkdtemp(buf.data()) ? std::string(buf.data()) : std::string();
+// An installed program plays from the assets installed beside it, wherever the
+// tree was put; a program in the build tree finds none there and keeps the
+// build's own. HOTEL_ASSETS, when set, chooses over both.
+void useInstalledAssets() {
+#ifdef HOTEL_INSTALLED_ASSETS
+    const char* env = std::getenv("HOTEL_ASSETS");
+    if (env && *env) return;
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) return;
+    const fs::path assets = (exe.parent_path() / HOTEL_INSTALLED_ASSETS).lexically_normal();
+    if (fs::is_directory(assets, ec)) engine::Files::instance().setResourceRoot(assets.string());
+#endif
 }
 } // namespace
 
@@ -135,13 +143,13 @@ GameRunner::~GameRunner() {
     if (Director::instance().getRenderer() == renderer_.get()) Director::instance().setRenderer(nullptr);
     if (ownsWritable_) {
         engine::Settings::instance().close();
-        std::error_code ec;
-        fs::remove_all(writable_, ec);
+        engine::platform::store().removeTree(writable_);
     }
     engine::Files::unlockDirectory(lock_);
 }
 
 bool GameRunner::launch(std::string& error, std::unique_ptr<engine::AudioBackend> audio) {
+    useInstalledAssets();
     app::addScenes();
     engine::setLogBatching(true);   // headless runs outpace real time: a write per 1/60 s at most
     if (!opts_.start.empty() && !route::has(opts_.start)) {
@@ -162,7 +170,7 @@ bool GameRunner::launch(std::string& error, std::unique_ptr<engine::AudioBackend
     }
     writable_ = opts_.writable;
     if (writable_.empty()) {
-        writable_ = makeTempDir();
+        writable_ = engine::platform::store().makeTempFolder("hotel-");
         ownsWritable_ = !writable_.empty();
         if (writable_.empty()) {
             error = "cannot make a temporary directory";
@@ -249,13 +257,19 @@ bool GameRunner::capture(const std::string& path) {
     settleCapture();
     engine::Renderer& r = ensureRenderer();
     Director::instance().drawFrame(r);
-    std::error_code ec;
-    fs::path abs = fs::absolute(path, ec);
-    if (abs.has_parent_path()) fs::create_directories(abs.parent_path(), ec);
+    engine::platform::Store& store = engine::platform::store();
+    shotFile_ = store.absolute(path);
+    if (size_t slash = shotFile_.rfind('/'); slash != std::string::npos && slash > 0) {
+        std::string why;
+        store.makeFolders(shotFile_.substr(0, slash), why);
+    }
     shotPath_ = path;
-    shotFile_ = abs.string();
     shot_.start(r);
     return !path.empty();
+}
+
+void GameRunner::present(engine::platform::Surface& to) const {
+    if (renderer_) to.show(renderer_->pixels(), renderer_->width(), renderer_->height());
 }
 
 // The capture's file and its event come before anything else the run does next.
