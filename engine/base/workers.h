@@ -32,8 +32,10 @@ TaskRef post(std::function<void()> work);
 void wait(const TaskRef& task);
 bool cancel(const TaskRef& task);   // true when it had not begun
 
-// Threads besides the caller: by default one less than the cores, at most 3
-// (0: everything runs on the caller). Call from the main thread between batches.
+// Threads besides the caller: by default one less than the cores this
+// process may use, at most 3 (0: everything runs on the caller; on one core a
+// thread of its own still does the background tasks, never a batch). Call
+// from the main thread between batches; threads() answers those sharing batches.
 void setThreads(int n);
 int threads();
 
