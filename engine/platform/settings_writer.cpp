@@ -30,8 +30,11 @@ void SettingsWriter::startLocked() {
             // Below the main thread: woken on a shared core it must not take
             // the frame's time. Its work is a few system calls a write.
             sched_param none{};
-            if (pthread_setschedparam(pthread_self(), SCHED_IDLE, &none) != 0)
+            if (pthread_setschedparam(pthread_self(), SCHED_IDLE, &none) != 0) {
+#ifdef SYS_gettid   // Linux's; the browser build has no such call
                 setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), 19);
+#endif
+            }
             serve();
         });
 }
