@@ -329,6 +329,12 @@ public:
         inner_->stop();
         Action::stop();
     }
+    // The round under way runs to its end: a pulse or a shake comes home.
+    void settle() override {
+        if (!target_) return;
+        if (length_ <= kTimeEpsilon) inner_->settle();
+        else inner_->update(1);
+    }
     void addBlocks(ActionBlocks& b) const override { b.add(this, sizeof(*this)); inner_->addBlocks(b); }
     Action* clone() const override { return makeAuto<RepeatForever>(static_cast<IntervalAction*>(inner_->clone())); }
     float getDuration() const override { return -1; }

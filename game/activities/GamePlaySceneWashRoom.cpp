@@ -88,7 +88,7 @@ std::vector<Stage> GamePlaySceneWashRoom::stages() {
             [this] {
                 playEffect(kSelection, false);
                 playEffect("sounds/washroom-cleaning/speaking/move-in-dustbin.mp3", false);
-                magnifier->stopActionByTag(kPulseTag);
+                magnifier->settleActionByTag(kPulseTag);
                 hand->setVisible(true);
             },
         .released =

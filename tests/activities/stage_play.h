@@ -7,6 +7,7 @@
 #include "activity_fixture.h"
 #include "engine/core/node.h"
 #include "game/activities/ActivityScene.h"
+#include <functional>
 #include <string_view>
 
 class StagePlayTest : public ActivityTest {
@@ -38,6 +39,9 @@ protected:
         }
     }
 
+    // Where a drop stage without a drop node is dragged to; the scene's test says.
+    std::function<engine::Vec2(const Stage&)> dropAt;
+
     // Passes an open stage as a child would; answers the virtual time of the pass (-1: it stayed open).
     double pass(const ActivityScene* scene, const Stage& s) {
         double at = -1;
@@ -48,13 +52,20 @@ protected:
         engine::Node* tool = s.target();
         switch (s.gate) {
         case Gate::Tap: phase(kDown, centre(tool)); phase(kUp, centre(tool)); break;
-        case Gate::Drop:
+        case Gate::Drop: {
             phase(kDown, centre(tool));
             frames(1);
-            phase(kMove, centre(s.onto()));
+            const engine::Vec2 to = s.onto ? centre(s.onto()) : dropAt(s);   // the pick may show where
+            phase(kMove, to);
+            // A drop test of the scene's own (a wipe) may want the tool moved about there.
+            for (int k = 0; k < 400 && at < 0; ++k) {
+                frames(1);
+                phase(kMove, to + engine::Vec2(float(k % 2) * 2, 0));
+            }
             frames(1);
-            phase(kUp, centre(s.onto()));
+            phase(kUp, to);
             break;
+        }
         case Gate::Rub:
             phase(kDown, centre(tool));
             for (const NodeRef& t : s.rub.targets)
