@@ -4,15 +4,10 @@
 // twice, its targets touched the first frame they can be (early) and at the
 // top of a pulse (late); the target drawn alone right after the touch must be
 // the same picture both times.
+#include "activity_list.h"
 #include "stage_play.h"
 #include "engine/base/ref.h"
 #include "engine/media/renderer.h"
-#include "game/activities/GamePlaySceneDiningClean.h"
-#include "game/activities/GamePlayScenePassport.h"
-#include "game/activities/GamePlaySceneRoomInClean.h"
-#include "game/activities/GamePlaySceneRoomOutClean.h"
-#include "game/activities/GamePlaySceneSwimmingPool.h"
-#include "game/activities/GamePlaySceneWashRoom.h"
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -20,25 +15,6 @@
 #include <vector>
 
 namespace {
-
-struct Activity {
-    const char* name;
-    engine::Scene* (*make)();
-    // Drop and rub stages whose pick stops the tool's motions; every tap stage is in already.
-    std::vector<std::string> picks;
-    engine::Node* (*dropOnto)(ActivityScene*) = nullptr;   // for drop stages that name no drop node
-};
-
-const Activity kActivities[] = {
-    {"reception", &GamePlayScenePassport::createScene, {}},
-    {"room outside", &GamePlaySceneRoomOutClean::createScene, {"spiders", "door"}},
-    {"room inside", &GamePlaySceneRoomInClean::createScene, {"floor"},
-     [](ActivityScene* s) -> engine::Node* { return static_cast<GamePlaySceneRoomInClean*>(s)->dustbin; }},
-    {"washroom", &GamePlaySceneWashRoom::createScene, {"magnifier"}},
-    {"dining hall", &GamePlaySceneDiningClean::createScene, {}},
-    {"pool", &GamePlaySceneSwimmingPool::createScene, {"wallTool"},
-     [](ActivityScene* s) -> engine::Node* { return static_cast<GamePlaySceneSwimmingPool*>(s)->spilledWater; }},
-};
 
 // A pulse round is 1.2 s, at its widest half way: late is on the top of the second one.
 constexpr double kLate = 1.8;
@@ -74,33 +50,20 @@ protected:
     // Plays the activity through, touching each place's target early or late; its picture by stage.
     std::map<std::string, Picture> play(const Activity& a, bool late) {
         std::map<std::string, Picture> out;
-        engine::Director::resetForTests();
-        setScreen(960, 640);
-        settings().setInt(key::totalCoins, 20);
-        auto* scene = enter<ActivityScene>(a.make);
+        auto* scene = enterAfresh(a.make);
         dropAt = [&](const Stage&) { return centre(a.dropOnto(scene)); };
-        for (const Stage& s : scene->stageList()) {
-            auto ready = [&] { return scene->isOpen(s.name) || scene->isDone(s.name); };
-            const double opened = firstTime(ready, now() + 30);
-            EXPECT_GE(opened, 0) << a.name << ": " << s.name << " never opened";
-            if (opened < 0 || scene->isDone(s.name)) continue;
-            const bool place = s.gate == Gate::Tap || std::count(a.picks.begin(), a.picks.end(), s.name);
-            if (!place) {
-                pass(scene, s);
-                continue;
-            }
+        playEach(scene, [&](const Stage& s, double opened) {
+            if (s.gate != Gate::Tap && !std::count(a.picksStop.begin(), a.picksStop.end(), s.name)) return false;
             if (late) runUntil(opened + kLate);
-            // Touchable: a box that is not empty.
-            firstTime([&] { const engine::Rect b = s.target()->getBoundingBox(); return b.size.width > 0 && b.size.height > 0; },
-                      now() + 5);
+            firstTime([&] { return touchable(s); }, now() + 5);
             engine::RefPtr<engine::Node> target(s.target());
             const engine::Affine parentWorld = target->getParent()->getNodeToWorldTransform();
             const engine::Vec2 at = centre(target.get());
             touch(kDown, at);
             out[s.name] = {drawAlone(target.get(), parentWorld), target->getBoundingBox()};
             touch(kUp, at);
-            if (s.gate != Gate::Tap) pass(scene, s);
-        }
+            return s.gate == Gate::Tap;   // a tool is then played on as a child would
+        });
         return out;
     }
 };
