@@ -95,14 +95,15 @@ void collect(engine::Node* n, std::vector<engine::Node*>& out) {
 class Motions : public StagePlayTest {
 protected:
     Names names;
-    std::map<engine::Node*, std::string> before;
+    // Held, so that no node made later takes the address of one that went.
+    std::map<engine::Node*, std::pair<engine::RefPtr<engine::Node>, std::string>> before;
     std::vector<std::string> lines;
 
     void mark(engine::Node* layer) {
         std::vector<engine::Node*> all;
         collect(layer, all);
         before.clear();
-        for (engine::Node* n : all) before[n] = stateOf(n);
+        for (engine::Node* n : all) before[n] = {engine::RefPtr<engine::Node>(n), stateOf(n)};
     }
     // Samples every node under `layer` at kSamples points over `window` seconds from `from`.
     void sampleAlong(const std::string& stage, engine::Node* layer, double from, double window) {
@@ -114,7 +115,7 @@ protected:
             for (engine::Node* n : all) {
                 const std::string now = stateOf(n);
                 auto was = before.find(n);
-                if (was != before.end() && was->second == now) continue;
+                if (was != before.end() && was->second.second == now) continue;
                 char head[64];
                 std::snprintf(head, sizeof head, "%.3f", at);
                 lines.push_back(stage + " " + head + " " + names.of(n) + " " + now);
