@@ -1,6 +1,6 @@
 // What moves between the key moments: each activity played through, every
 // node of its layer sampled on the virtual clock at eight points along each
-// stage (from its pass to a second after its steps end), along the scene's
+// stage (from its pass to a second after its steps end, off the half-second grid), along the scene's
 // opening and along the next button's leaving; each sample that differs from
 // the node's state at the stage's start is compared with the scene's table
 // in tests/activities/motions/. A path, a fade, a growth, a turn or a jump
@@ -108,7 +108,8 @@ protected:
     // Samples every node under `layer` at kSamples points over `window` seconds from `from`.
     void sampleAlong(const std::string& stage, engine::Node* layer, double from, double window) {
         for (int k = 1; k <= kSamples; ++k) {
-            const double at = std::round(window * k / kSamples * 60) / 60;
+            // Off the half-second grid the motions are timed on, where most of them rest.
+            const double at = std::round(window * (k - 0.3) / kSamples * 60) / 60;
             runUntil(from + at);
             std::vector<engine::Node*> all;
             collect(layer, all);
