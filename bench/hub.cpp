@@ -1,6 +1,6 @@
 // Creating the room hub from an empty texture cache, which decodes every
-// picture it loads (its list in ScenePictures.cpp, which a test holds to what
-// it loads). Beside it, in the same run: decoding all of those pictures one
+// picture it loads (its list, GamePlaySceneSelect::pictures(), which a test
+// holds to what it loads). Beside it, in the same run: decoding all of those pictures one
 // after another, and its largest (the 3602 x 640 background) alone, the way
 // the cache decodes a shipped file. With the worker pool the creation should
 // cost about the largest picture; "ours, no workers" is the same without it.
@@ -13,7 +13,7 @@
 #include "engine/base/workers.h"
 #include "game/frontend/GamePlaySceneSelect.h"
 #include "game/promotion/Promotion.h"
-#include "game/shell/ScenePictures.h"
+#include "game/app/SceneList.h"
 #include <cstdlib>
 #include <string>
 
@@ -30,6 +30,7 @@ void setUp() {
         Settings::instance().open(dir);
         // Requests are only queued (nothing polls here) and dropped after each round.
         Promotion::setServerBase("http://127.0.0.1:1");
+        app::addScenes();   // the next scene's pictures are fetched ahead, as in play
         return true;
     }();
     (void)done;
@@ -38,7 +39,7 @@ void setUp() {
 std::vector<std::vector<unsigned char>> hubFiles(bool largestOnly) {
     setUp();
     std::vector<std::vector<unsigned char>> files;
-    for (const std::string& p : shell::scenePictures("GamePlaySceneSelect"))
+    for (const std::string& p : GamePlaySceneSelect::pictures().built)
         if (auto bytes = Files::instance().readBytes(Files::instance().fullPathFor(p))) files.push_back(std::move(*bytes));
     if (largestOnly)
         files = {*std::max_element(files.begin(), files.end(), [](const auto& a, const auto& b) { return a.size() < b.size(); })};

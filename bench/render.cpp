@@ -9,6 +9,7 @@
 #include "bench/bench.h"
 #include "engine/core/director.h"
 #include "engine/media/renderer.h"
+#include "engine/media/sprite.h"
 #include "game/app/GameRunner.h"
 #include "host/bridge.h"
 #include <pixman.h>
@@ -82,7 +83,7 @@ void renderFrame(benchmark::State& state) {
     Scene* scene = frameScene();
     for (auto _ : state) {
         r.clear({0, 0, 0, 255});
-        r.renderScene(scene, r.designToPixels());
+        r.renderScene(scene, Director::instance().designToPixels(r.pixelSize()));
         benchmark::DoNotOptimize(r.buffer().data());
         benchmark::ClobberMemory();
     }
@@ -183,7 +184,7 @@ void gameScene(benchmark::State& state, const std::string& scene, double settle)
     Renderer r(kW, kH);
     r.setRedrawAll(true);
     for (auto _ : state) {
-        r.renderFrame();
+        Director::instance().drawFrame(r);
         benchmark::DoNotOptimize(r.pixels());
         benchmark::ClobberMemory();
     }

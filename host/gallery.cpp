@@ -24,6 +24,19 @@ bool writeAll(int fd, const std::string& data) {
     return true;
 }
 
+// Temporary copies a killed save left behind: ours (the prefix both desktop
+// hosts use), regular files only, and old enough that no save still writes them.
+void sweepStale(const std::string& dir) {
+    std::error_code ec;
+    const auto before = std::filesystem::file_time_type::clock::now() - kStaleAfter;
+    for (const auto& e : std::filesystem::directory_iterator(dir, ec)) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind(kTempPrefix, 0) != 0 || !e.is_regular_file(ec) || e.is_symlink(ec)) continue;
+        if (e.last_write_time(ec) < before && !ec && std::filesystem::remove(e.path(), ec))
+            engine::log("gallery: removed %s, left by an earlier save", e.path().c_str());
+    }
+}
+
 } // namespace
 
 std::string defaultDir() {
@@ -58,9 +71,10 @@ std::string save(const std::string& picture, const std::string& dir) {
     }
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
+    sweepStale(dir);
     // Complete under a hidden temporary name first; then linked to a free name,
     // which fails instead of replacing a photo that is already there.
-    std::string tmp = (std::filesystem::path(dir) / ".hotel-photo-XXXXXX").string();
+    std::string tmp = (std::filesystem::path(dir) / (std::string(kTempPrefix) + "XXXXXX")).string();
     int fd = ::mkstemp(tmp.data());
     if (fd < 0) {
         engine::log("gallery: cannot write into %s: %s", dir.c_str(), std::strerror(errno));

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # The long monkey run: random play under AddressSanitizer + UBSan for as long
-# as asked, seed after seed, relaunching after every "yes".
+# as asked, seed after seed, relaunching after every "yes"; odd seeds follow
+# the activities' hints, so scenes get finished and paid.
 #   tools/monkey.sh [SECONDS] [FIRST_SEED]     (default: 300 s from seed 1000)
-# Prints the figures (seeds, virtual minutes, launches, scenes, faults) and
-# each fault with its seed and launch; a seed replays exactly.
+# Prints the figures (seeds, virtual minutes, launches, activities finished,
+# coin awards, scenes, faults) and each fault with its seed and launch; a
+# seed replays exactly. Each run plays in a folder of its own
+# (build-asan/monkey-long-XXXXXX, removed at the end): runs may overlap.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-300}

@@ -2,7 +2,9 @@
 #include "engine/platform/audio.h"
 #include "engine/core/director.h"
 #include "engine/platform/files.h"
+#include "engine/platform/language.h"
 #include "engine/media/label.h"
+#include "engine/media/layer_color.h"
 #include "engine/media/renderer.h"
 #include "engine/media/sprite.h"
 #include "game/shell/Music.h"
@@ -48,7 +50,7 @@ engine::LayerColor* box(engine::Node* parent, engine::Color4B c, engine::Rect r)
     return b;
 }
 
-void text(engine::Node* parent, const char* s, float size, Vec2 at, engine::Color4B c) {
+void text(engine::Node* parent, const std::string& s, float size, Vec2 at, engine::Color4B c) {
     engine::Label* l = engine::Label::createWithTTF(s, kFont, size);
     l->setTextColor(c);
     l->setPosition(at);
@@ -153,12 +155,15 @@ bool DesktopSession::open(std::string& error) {
         if (!r.start.empty()) replay += " --start " + r.start;
         if (!r.promoServer.empty()) replay += " --promo-server " + r.promoServer;
         if (r.parentalGate) replay += " --parental-gate";
+        // The language too: the replay's locale may ask for another.
+        const std::string code = r.lang.empty() ? engine::Language::instance().code() : engine::Language::instance().match(r.lang);
+        replay += " --lang " + (code.empty() ? std::string("en") : code);
         replay += " --script " + opts_.record;
         if (!recorder_.open(opts_.record, {"hotel-desktop session: seed " + std::to_string(r.seed) + ", screen " +
                                                std::to_string(fw_) + "x" + std::to_string(fh_),
                                            "replay from the same settings (a fresh writable directory if it had one):",
                                            "  " + replay})) {
-            error = "cannot write the recording to " + opts_.record;
+            error = "cannot write the recording to " + opts_.record + ": " + recorder_.error();
             return false;
         }
     }
@@ -167,7 +172,10 @@ bool DesktopSession::open(std::string& error) {
     runner_ = std::make_unique<shell::GameRunner>(opts_.run);
     std::unique_ptr<engine::AudioBackend> audio = desktopAudio(opts_.sound);
     if (!audio && opts_.sound) std::fprintf(stderr, "no audio device: sound is only recorded\n");
-    if (!runner_->launch(error, std::move(audio))) return false;
+    if (!runner_->launch(error, std::move(audio))) {
+        recorder_.discard();   // no session, no recording: an earlier one at the path stays
+        return false;
+    }
     buildCard();
     setIcon();
     return true;
@@ -177,13 +185,14 @@ void DesktopSession::buildCard() {
     engine::Node* root = engine::Node::create();
     box(root, {40, 40, 48, 255}, {0, 0, 960, 640});
     box(root, {235, 235, 240, 255}, kCard);
-    text(root, "Advertisement", 48, {480, kCard.origin.y + kCard.size.height - 120}, {40, 40, 60, 255});
-    text(root, "a stand-in for the host's interstitial", 24, {480, 300}, {110, 110, 120, 255});
+    engine::Language& lang = engine::Language::instance();
+    text(root, lang.words("Advertisement"), 48, {480, kCard.origin.y + kCard.size.height - 120}, {40, 40, 60, 255});
+    text(root, lang.words("a stand-in for the host's interstitial"), 24, {480, 300}, {110, 110, 120, 255});
     engine::Node* close = box(root, {60, 60, 70, 255}, kCardClose);
     text(close, "X", 30, {kCardClose.size.width / 2, kCardClose.size.height / 2}, {255, 255, 255, 255});
     engine::Renderer r(fw_, fh_);
     r.clear({0, 0, 0, 255});
-    r.renderScene(root, r.designToPixels());
+    r.renderScene(root, engine::Director::instance().designToPixels(r.pixelSize()));
     SDL_UpdateTexture(card_, nullptr, r.pixels(), fw_ * 4);
 }
 

@@ -3,6 +3,7 @@
 #include "apps/desktop/DesktopSession.h"
 #include "engine/base/trace.h"
 #include "engine/core/director.h"
+#include "engine/platform/language.h"
 #include <algorithm>
 #include <cstdio>
 
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n%s", error.c_str(), desktopUsage(argv[0]).c_str());
         return 2;
     }
+    if (opts.run.lang.empty()) opts.run.lang = engine::Language::fromEnvironment();
     DesktopSession session(opts);
     if (!session.open(error)) {
         std::fprintf(stderr, "%s\n", error.c_str());

@@ -2,6 +2,7 @@
 // reporting what it does as a JSON-lines trace.
 #include "game/app/GameRunner.h"
 #include "engine/base/trace.h"
+#include "engine/platform/language.h"
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n%s", error.c_str(), shell::usage(argv[0]).c_str());
         return 2;
     }
+    if (opts.lang.empty()) opts.lang = engine::Language::fromEnvironment();
     std::ifstream file;
     if (!opts.script.empty() && opts.script != "-") {
         file.open(opts.script);

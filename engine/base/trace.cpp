@@ -1,5 +1,5 @@
 #include "engine/base/trace.h"
-#include "engine/core/director.h"
+#include "engine/base/clock.h"
 #include <unistd.h>
 #include <atomic>
 #include <charconv>
@@ -140,7 +140,7 @@ void Trace::record(const char* ev, std::initializer_list<TraceField> fields) {
 void Trace::record(const char* ev, const std::vector<TraceField>& fields) {
     if (sinks_.empty() && !recording_) return;
     char stamp[48];
-    std::snprintf(stamp, sizeof stamp, "{\"t\":%.3f,\"ev\":", Director::instance().getTotalTime());
+    std::snprintf(stamp, sizeof stamp, "{\"t\":%.3f,\"ev\":", clock::now());
     std::string line = stamp;
     line += jsonQuote(ev);
     for (const TraceField& f : fields) {

@@ -3,6 +3,7 @@
 //   scene{name} effect{path,loop,id} effect_stop{id} effects_stop_all music{path}
 //   music_stop music_volume{v} send{name,params?,text} receive{text} setting{key,type,value}
 //   url{url} http{url} download{url,path} capture{path,ok} log{line} exit{status}
+//   lang{code,asked?} (first, at launch)
 #pragma once
 #include <cstdarg>
 #include <functional>

@@ -1,13 +1,11 @@
 #include "engine/core/director.h"
+#include "engine/base/clock.h"
+#include "engine/base/trace.h"
 #include "engine/core/action.h"
 #include "engine/core/event.h"
 #include "engine/core/node.h"
-#include "engine/media/renderer.h"
 #include "engine/core/scheduler.h"
 #include "engine/platform/settings.h"
-#include "engine/media/sprite.h"
-#include "engine/media/texture.h"
-#include "engine/base/trace.h"
 #include <algorithm>
 #include <cxxabi.h>
 #include <typeinfo>
@@ -111,10 +109,10 @@ struct Director::Impl {
     float fadeDuration = 0, fadeElapsed = 0;
     bool fadeStartedThisFrame = false;
     bool inFrame = false;
-    std::vector<FrameService*> services;
-    std::vector<FrameService*> polling;   // the frame's copy (a poll may add or remove one); keeps its capacity
     std::vector<std::function<void()>> endHooks;
     std::vector<std::function<void()>> postRenderHooks;
+    std::vector<std::function<void(uint64_t)>> purgeOlder;
+    std::vector<std::function<void()>> frameEnded;
 
     void finishFade() {
         RefPtr<Scene> old = std::move(outgoing);
@@ -130,8 +128,7 @@ struct Director::Impl {
     // since the running scene was made belonged to earlier scenes.
     void dropEarlierScenesFromCaches() {
         if (!running) return;
-        TextureCache::instance().removeOlderThan(running->cacheGeneration());
-        SpriteFrameCache::instance().removeOlderThan(running->cacheGeneration());
+        for (auto& purge : purgeOlder) purge(running->cacheGeneration());
     }
 };
 
@@ -165,7 +162,7 @@ void Director::resetForTests() {
     d.contentScale_ = 1;
     d.interval_ = 1.0 / 60;
     d.stats_ = false;
-    d.totalTime_ = 0;
+    clock::reset();
     d.frames_ = 0;
     d.animationPaused_ = false;
     d.ended_ = false;
@@ -243,17 +240,17 @@ Scene* Director::sceneToDraw() const {
 
 // --- the loop ---------------------------------------------------------------
 
+double Director::getTotalTime() const { return clock::now(); }
+
 void Director::tick(float dt) {
     if (animationPaused_ || ended_) return;
     Impl& m = *impl_;
-    totalTime_ += dt;
+    clock::advance(dt);
     ++frames_;
     m.inFrame = true;
     m.scheduler.beginFrame();
     m.actions.beginFrame();
-    m.polling.assign(m.services.begin(), m.services.end());
-    for (size_t i = 0; i < m.polling.size(); ++i)
-        if (FrameService* s = m.polling[i]) s->poll();
+    services::pollAll();
     m.scheduler.update(dt);
     m.actions.update(dt);
     if (m.outgoing) {
@@ -261,11 +258,11 @@ void Director::tick(float dt) {
         else if ((m.fadeElapsed += dt) >= m.fadeDuration - kTimeEpsilon) m.finishFade();
     }
     if (renderer_) {
-        renderer_->renderFrame();
+        drawFrame(*renderer_);
         for (size_t i = 0; i < m.postRenderHooks.size(); ++i) m.postRenderHooks[i]();
     }
     if (Settings::instance().dirty()) Settings::instance().flush();
-    TextureCache::instance().dropPreloaded();   // built and entered by now
+    for (auto& ended : m.frameEnded) ended();   // scenes are built and entered by now
     logFrameEnded();
     m.inFrame = false;
     AutoreleasePool::instance().drain();
@@ -288,27 +285,35 @@ void Director::end(int status) {
 
 void Director::addEndHook(std::function<void()> fn) { if (fn) impl_->endHooks.push_back(std::move(fn)); }
 
-void Director::addService(FrameService* s) {
-    if (s && std::find(impl_->services.begin(), impl_->services.end(), s) == impl_->services.end())
-        impl_->services.push_back(s);
-}
-
-void Director::removeService(FrameService* s) {
-    std::erase(impl_->services, s);
-    // One removed by another's poll (a client destroyed from a callback) is not polled after it.
-    std::replace(impl_->polling.begin(), impl_->polling.end(), s, static_cast<FrameService*>(nullptr));
-}
-
-bool Director::servicesBusy() const {
-    return std::any_of(impl_->services.begin(), impl_->services.end(), [](FrameService* s) { return s->busy(); });
-}
-
-void Director::waitForServices(int ms) {
-    for (FrameService* s : impl_->services)
-        if (s->busy()) { s->waitBriefly(ms); return; }
-}
+void Director::addService(FrameService* s) { services::add(s); }
+void Director::removeService(FrameService* s) { services::remove(s); }
+bool Director::servicesBusy() const { return services::busy(); }
+void Director::waitForServices(int ms) { services::waitBriefly(ms); }
 
 void Director::addPostRenderHook(std::function<void()> fn) { if (fn) impl_->postRenderHooks.push_back(std::move(fn)); }
+
+void Director::addCachePurge(std::function<void(uint64_t)> olderThan, std::function<void()> frameEnded) {
+    if (olderThan) impl_->purgeOlder.push_back(std::move(olderThan));
+    if (frameEnded) impl_->frameEnded.push_back(std::move(frameEnded));
+}
+
+void Director::drawFrame(FrameRenderer& target) const {
+    target.renderFrame(sceneToDraw(), designToPixels(target.pixelSize()), fadeBlackAlpha());
+}
+
+Affine Director::designToPixels(Size px) const {
+    const float w = px.width, h = px.height;
+    Size design = getWinSize();
+    if (design.width <= 0 || design.height <= 0) design = {960, 640};
+    float sx = w / design.width, sy = h / design.height;
+    if (const View* v = view_.get(); v && v->getFrameSize().width > 0 && v->getFrameSize().height > 0) {
+        sx = v->getScaleX() * w / v->getFrameSize().width;
+        sy = v->getScaleY() * h / v->getFrameSize().height;
+    }
+    // Centred, for the policies that keep the aspect ratio.
+    float ox = (w - design.width * sx) / 2, oy = (h - design.height * sy) / 2;
+    return {sx, 0, 0, -sy, ox, h - oy};
+}
 
 Scheduler& Director::getScheduler() { return impl_->scheduler; }
 ActionManager& Director::getActionManager() { return impl_->actions; }

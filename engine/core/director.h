@@ -6,8 +6,9 @@
 // and the headless driver call it with 1/60 s steps of virtual time; the
 // desktop runner calls it from a real clock.
 #pragma once
-#include "engine/base/types.h"
 #include "engine/base/ref.h"
+#include "engine/base/service.h"
+#include "engine/base/types.h"
 #include <functional>
 #include <memory>
 #include <string>
@@ -15,11 +16,11 @@
 
 namespace engine {
 
+class Node;
 class Scene;
 class Scheduler;
 class ActionManager;
 class EventDispatcher;
-class Renderer;
 
 enum class ResolutionPolicy { ExactFit, NoBorder, ShowAll };
 
@@ -52,15 +53,14 @@ private:
     float scaleX_ = 1, scaleY_ = 1;
 };
 
-// Work polled once per frame on the main loop (HTTP, downloads, captures).
-// busy() tells the headless loop that real-world work is in flight.
-class FrameService {
+// What frames are drawn into (the software renderer, media/renderer.h). The
+// director hands it what to draw; it reads nothing back from the director.
+class FrameRenderer {
 public:
-    virtual ~FrameService() = default;
-    virtual void poll() = 0;
-    virtual bool busy() const { return false; }
-    // Blocks at most `ms` real milliseconds for work to make progress.
-    virtual void waitBriefly(int ms) { (void)ms; }
+    virtual ~FrameRenderer() = default;
+    virtual Size pixelSize() const = 0;
+    // `scene` mapped by `designToPixels`, under the fade's black (0..1; < 0: none).
+    virtual void renderFrame(Node* scene, const Affine& designToPixels, float black) = 0;
 };
 
 class Director {
@@ -91,7 +91,7 @@ public:
     // finished at its end, when the old scene exits and is released; both
     // scenes run meanwhile, and no touch or key is delivered. Once the old
     // scene is let go, the texture and sprite-frame caches drop what only
-    // earlier scenes asked for (cacheGeneration in texture.h).
+    // earlier scenes asked for (generation.h, addCachePurge).
     void runWithScene(Scene* s);
     void replaceScene(Scene* s);                       // no transition
     void replaceSceneWithFade(Scene* s, float duration);  // through black
@@ -105,7 +105,7 @@ public:
 
     // --- the loop ---------------------------------------------------------
     void tick(float dt);          // one frame; does nothing while paused or ended
-    double getTotalTime() const { return totalTime_; }  // virtual seconds since start
+    double getTotalTime() const;  // virtual seconds since start (clock.h)
     uint64_t getFrameCount() const { return frames_; }
     void pauseAnimation();        // background: no ticks advance scenes
     void resumeAnimation();
@@ -124,10 +124,20 @@ public:
     void waitForServices(int ms);
 
     // Rendering happens when a renderer is attached (headless runs may leave it off).
-    void setRenderer(Renderer* r) { renderer_ = r; }
-    Renderer* getRenderer() const { return renderer_; }
-    // Called after each frame is rendered (screen capture hooks in here).
+    void setRenderer(FrameRenderer* r) { renderer_ = r; }
+    FrameRenderer* getRenderer() const { return renderer_; }
+    // Called after the attached renderer has drawn a frame (screen capture hooks in here).
     void addPostRenderHook(std::function<void()> fn);
+    // Hands `target` what the director shows now: the scene to draw (fade
+    // black included) and the view's mapping onto its pixels.
+    void drawFrame(FrameRenderer& target) const;
+    // Design points -> the pixels of a target of that size (y flipped), as the view maps them.
+    Affine designToPixels(Size targetPixels) const;
+
+    // The caches that keep pictures for scenes (texture, sprite frames) hook in
+    // here: `olderThan` runs when a scene switch has let go of earlier scenes,
+    // with the running scene's generation; `frameEnded` at the end of each frame.
+    void addCachePurge(std::function<void(uint64_t generation)> olderThan, std::function<void()> frameEnded = {});
 
     Scheduler& getScheduler();
     ActionManager& getActionManager();
@@ -147,12 +157,11 @@ private:
     float contentScale_ = 1;
     double interval_ = 1.0 / 60;
     bool stats_ = false;
-    double totalTime_ = 0;
     uint64_t frames_ = 0;
     bool animationPaused_ = false;
     bool ended_ = false;
     int exitStatus_ = 0;
-    Renderer* renderer_ = nullptr;
+    FrameRenderer* renderer_ = nullptr;
 };
 
 constexpr float kFrameStep = 1.0f / 60.0f;

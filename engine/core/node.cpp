@@ -2,8 +2,8 @@
 #include "engine/core/action.h"
 #include "engine/core/director.h"
 #include "engine/core/event.h"
+#include "engine/core/generation.h"
 #include "engine/core/scheduler.h"
-#include "engine/media/texture.h"
 #include "engine/base/trace.h"
 #include <algorithm>
 #include <cmath>
@@ -263,19 +263,15 @@ bool Layer::init() {
     return true;
 }
 
-LayerColor* LayerColor::create(Color4B c) {
-    Size s = dir().getVisibleSize();
-    return create(c, s.width, s.height);
+namespace {
+uint64_t& generationNow() {
+    static uint64_t g = 0;
+    return g;
 }
+} // namespace
 
-LayerColor* LayerColor::create(Color4B c, float w, float h) {
-    LayerColor* l = makeAuto<LayerColor>();
-    if (!l || !l->init()) return nullptr;
-    l->setContentSize({w, h});
-    l->setColor({c.r, c.g, c.b});
-    l->setOpacity(c.a);
-    return l;
-}
+uint64_t cacheGeneration() { return generationNow(); }
+uint64_t openCacheGeneration() { return ++generationNow(); }
 
 Scene::Scene() : cacheGeneration_(openCacheGeneration()) {}
 

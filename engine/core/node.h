@@ -195,16 +195,8 @@ public:
     bool isLayer() const override { return true; }
 };
 
-// A plain coloured rectangle (also used for the fade's black).
-class LayerColor : public Layer {
-public:
-    static LayerColor* create(Color4B c);
-    static LayerColor* create(Color4B c, float w, float h);
-    void draw(Renderer& r, const Affine& world, float alpha) override;
-};
-
 // The root of what the director runs. Making one opens a cache generation:
-// what is loaded from then on belongs to it (see cacheGeneration).
+// what is loaded from then on belongs to it (generation.h).
 class Scene : public Node {
 public:
     static Scene* create();

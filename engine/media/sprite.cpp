@@ -1,4 +1,5 @@
 #include "engine/media/animate.h"
+#include "engine/core/director.h"
 #include "engine/platform/files.h"
 #include "engine/media/renderer.h"
 #include "engine/base/trace.h"
@@ -85,8 +86,12 @@ void Sprite::draw(Renderer& r, const Affine& world, float alpha) {
 // --- frame lists ----------------------------------------------------------------
 
 SpriteFrameCache& SpriteFrameCache::instance() {
-    static SpriteFrameCache c;
-    return c;
+    static SpriteFrameCache* c = [] {
+        auto* cache = new SpriteFrameCache;
+        Director::instance().addCachePurge([cache](uint64_t g) { cache->removeOlderThan(g); });
+        return cache;
+    }();
+    return *c;
 }
 
 namespace {

@@ -3,6 +3,7 @@
 // sprite (content size 0) and one log line.
 #pragma once
 #include "engine/core/node.h"
+#include "engine/media/raster.h"
 #include "engine/media/texture.h"
 #include <map>
 #include <string>
@@ -19,8 +20,6 @@ private:
     RefPtr<Texture> tex_;
     Rect rect_;
 };
-
-enum class BlendMode { Normal, Additive };
 
 class Sprite : public Node {
 public:

@@ -1,4 +1,5 @@
 #include "engine/media/texture.h"
+#include "engine/core/director.h"
 #include "engine/platform/files.h"
 #include "engine/media/pixels.h"
 #include "engine/media/png.h"
@@ -116,161 +117,39 @@ bool encodePng(const std::string& absPath, int w, int h, const uint8_t* straight
 // --- cache ------------------------------------------------------------------
 
 namespace {
-uint64_t& generationNow() {
-    static uint64_t g = 0;
-    return g;
-}
-} // namespace
 
-uint64_t cacheGeneration() { return generationNow(); }
-uint64_t openCacheGeneration() { return ++generationNow(); }
-
-struct TextureCache::Impl {
-    struct Entry {
-        RefPtr<Texture> tex;
-        uint64_t generation;   // when last added or asked for
-    };
-    std::map<std::string, Entry> byPath;
-    std::map<std::string, RefPtr<Texture>> ready;   // preloaded, not yet asked for
-    // Prefetched: decoded (or being decoded) on a worker, not yet asked for.
-    struct Fetch {
-        workers::TaskRef task;
-        uint64_t generation;   // when last prefetched
-        // Written by the task only, read after wait().
-        struct Out {
-            int w = 0, h = 0;
-            std::vector<uint8_t> px;
-            bool ok = false, opaque = false;
-        };
-        std::shared_ptr<Out> out;
-    };
-    std::map<std::string, Fetch> fetching;
-    Stats stats;
-
-    // The prefetched picture, waited for; null when it was not fetched or
-    // did not decode (addImage then decodes it again and says why).
-    RefPtr<Texture> takeFetched(const std::string& full) {
-        auto f = fetching.find(full);
-        if (f == fetching.end()) return nullptr;
-        Fetch fetch = std::move(f->second);
-        fetching.erase(f);
-        workers::wait(fetch.task);
-        if (!fetch.out->ok) return nullptr;
-        RefPtr<Texture> t = Texture::createFromPixels(fetch.out->w, fetch.out->h, std::move(fetch.out->px), fetch.out->opaque);
-        if (!t) return nullptr;
-        t->setPath(full);
-        ++stats.fetched;
-        return t;
-    }
-
-    bool shipped(const std::string& full) const { return Files::instance().isOwn(full); }
-};
-
-TextureCache::TextureCache() : impl_(new Impl) {}
-
-TextureCache& TextureCache::instance() {
-    static TextureCache c;
-    return c;
-}
-
-Texture* TextureCache::addImage(const std::string& path) {
-    std::string full = Files::instance().fullPathFor(path);
-    if (full.empty()) {
-        log("image: cannot load %s", path.c_str());
-        return nullptr;
-    }
-    auto it = impl_->byPath.find(full);
-    auto r = impl_->ready.empty() ? impl_->ready.end() : impl_->ready.find(full);
-    if (it != impl_->byPath.end()) {
-        if (r != impl_->ready.end()) impl_->ready.erase(r);   // it was asked for: not left unclaimed
-        it->second.generation = cacheGeneration();
-        return it->second.tex.get();
-    }
-    if (r != impl_->ready.end()) {
-        Texture* t = r->second.get();
-        impl_->byPath.emplace(full, Impl::Entry{std::move(r->second), cacheGeneration()});
-        impl_->ready.erase(r);
-        return t;
-    }
-    if (!impl_->fetching.empty()) {
-        if (RefPtr<Texture> t = impl_->takeFetched(full)) {
-            impl_->byPath.emplace(full, Impl::Entry{t, cacheGeneration()});
-            return t.get();
-        }
-    }
-    impl_->stats.decoded.push_back(path);
-    auto bytes = Files::readFile(full);   // already resolved: no second search
-    if (!bytes) {
-        log("image: cannot load %s", path.c_str());
-        return nullptr;
-    }
+// A picture decoded ahead for a scene's preload.
+struct Job {
+    std::string full;
     int w = 0, h = 0;
     std::vector<uint8_t> px;
-    if (!decodePng(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size(), w, h, px, path, impl_->shipped(full)))
-        return nullptr;
-    Texture* t = Texture::createFromPixels(w, h, std::move(px));
-    if (!t) return nullptr;
-    t->setPath(full);
-    impl_->byPath.emplace(full, Impl::Entry{t, cacheGeneration()});
-    return t;
-}
+    bool ok = false, opaque = false;
+};
 
-Texture* TextureCache::getTextureForKey(const std::string& path) const {
-    auto it = impl_->byPath.find(Files::instance().fullPathFor(path));
-    if (it == impl_->byPath.end()) return nullptr;
-    it->second.generation = cacheGeneration();
-    return it->second.tex.get();
-}
+// Pictures over this many pixels are unfiltered in column strips and
+// premultiplied in slices of kSlice, one on each thread.
+constexpr size_t kLarge = 1 << 18, kSlice = 1 << 16;
 
-void TextureCache::removeAllTextures() { impl_->byPath.clear(); }
-
-void TextureCache::preload(const std::vector<std::string>& paths) {
-    struct Job {
-        std::string full;
-        int w = 0, h = 0;
-        std::vector<uint8_t> px;
-        bool ok = false, opaque = false;
-    };
-    std::vector<Job> jobs;
-    for (const std::string& p : paths) {
-        std::string full = Files::instance().fullPathFor(p);
-        if (full.empty() || !impl_->shipped(full) || impl_->ready.count(full)) continue;
-        // Prefetched: taken when a worker is on it or done; one not begun
-        // joins the batch below, side by side with the rest.
-        if (auto f = impl_->fetching.find(full); f != impl_->fetching.end() && workers::cancel(f->second.task))
-            impl_->fetching.erase(f);
-        if (RefPtr<Texture> t = impl_->takeFetched(full)) {
-            impl_->ready.emplace(full, std::move(t));
-            ++impl_->stats.preloaded;
-            continue;
-        }
-        // Already decoded: kept ready as it is, since the scene may clear the cache before it asks.
-        if (auto c = impl_->byPath.find(full); c != impl_->byPath.end()) {
-            impl_->ready.emplace(full, c->second.tex);
-            ++impl_->stats.preloaded;
-            continue;
-        }
-        if (std::any_of(jobs.begin(), jobs.end(), [&](const Job& j) { return j.full == full; })) continue;
-        jobs.emplace_back();
-        jobs.back().full = std::move(full);
-    }
-    // Largest files first, so the last one to start is a small one.
+// Job indices, largest file first, so the last one to start is a small one.
+std::vector<size_t> largestFirst(const std::vector<Job>& jobs) {
     std::vector<std::pair<std::uintmax_t, size_t>> order;
     for (size_t i = 0; i < jobs.size(); ++i) {
         std::error_code ec;
         order.emplace_back(std::filesystem::file_size(jobs[i].full, ec), i);
     }
     std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first || (a.first == b.first && a.second < b.second); });
-    // Pure work on the workers, in three rounds: read and inflate everything,
-    // unfiltering and premultiplying all but the large pictures; unfilter those
-    // in column strips, one on each thread; premultiply them in slices the same
-    // way. Their rows then no longer ride on one thread. Textures are made here
-    // after, in list order.
-    constexpr size_t kLarge = 1 << 18, kSlice = 1 << 16;   // pixels
-    const int strips = workers::threads() + 1;
-    std::vector<std::unique_ptr<png::StripDecoder>> large(jobs.size());
+    std::vector<size_t> at;
+    for (const auto& o : order) at.push_back(o.second);
+    return at;
+}
+
+// Round one: read and inflate everything; unfilter and premultiply all but
+// the large pictures, which are left inflated in `large`.
+void inflateAll(std::vector<Job>& jobs, const std::vector<size_t>& order, int strips,
+                std::vector<std::unique_ptr<png::StripDecoder>>& large) {
+    large.resize(jobs.size());
     workers::parallelFor(jobs.size(), [&](size_t i) {
-        const size_t at = order[i].second;
+        const size_t at = order[i];
         Job& j = jobs[at];
         auto bytes = Files::readFile(j.full);
         if (!bytes) return;
@@ -284,13 +163,22 @@ void TextureCache::preload(const std::vector<std::string>& paths) {
         }
         j.ok = png::decodeShipped(data, len, kMaxSide, j.w, j.h, j.px, png::Unfilter::Best, &j.opaque) == png::Quick::Done;
     });
-    // As many strips a picture as threads, so all of one picture's run at once
-    // (its first waits for its last); a later picture's wait for threads to free.
+}
+
+// Round two: the large pictures unfiltered in column strips. As many strips a
+// picture as threads, so all of one picture's run at once (its first waits
+// for its last); a later picture's wait for threads to free.
+void unfilterLarge(const std::vector<std::unique_ptr<png::StripDecoder>>& large, int strips) {
     std::vector<std::pair<png::StripDecoder*, int>> parts;
-    for (auto& s : large)
+    for (const auto& s : large)
         if (s)
             for (int k = 0; k < strips; ++k) parts.emplace_back(s.get(), k);
     workers::parallelFor(parts.size(), [&](size_t i) { parts[i].first->strip(parts[i].second); });
+}
+
+// Round three: the large pictures premultiplied in slices, so their rows no
+// longer ride on one thread.
+void premultiplyLarge(std::vector<Job>& jobs, const std::vector<std::unique_ptr<png::StripDecoder>>& large) {
     struct Slice { size_t job, from, n; bool opaque = true; };
     std::vector<Slice> slices;
     for (size_t i = 0; i < jobs.size(); ++i) {
@@ -305,24 +193,214 @@ void TextureCache::preload(const std::vector<std::string>& paths) {
     for (size_t i = 0; i < jobs.size(); ++i)
         if (large[i]) jobs[i].opaque = true;
     for (const Slice& s : slices) jobs[s.job].opaque &= s.opaque;
-    for (Job& j : jobs) {
-        if (!j.ok) continue;   // addImage decodes it again and says what is wrong
-        Texture* t = Texture::createFromPixels(j.w, j.h, std::move(j.px), j.opaque);
-        if (!t) continue;
-        t->setPath(j.full);
-        impl_->ready.emplace(j.full, t);
-        ++impl_->stats.preloaded;
+}
+
+} // namespace
+
+// One entry per picture (by resolved path), in any of three states at once:
+//   cached    in the cache: what addImage and getTextureForKey answer, stamped
+//             with the generation that last asked for it;
+//   ready     decoded ahead for the scene being built and not asked for yet:
+//             it outlives a clear, and goes at the end of the frame;
+//   fetching  on a worker for a scene to come, stamped with the generation
+//             that last prefetched it.
+// Cached and ready share the picture. Cached and fetching can meet: an
+// earlier scene's copy while the next scene's is on its way.
+struct TextureCache::Impl {
+    enum State : uint8_t { kCached = 1, kReady = 2, kFetching = 4 };
+    struct Fetch {
+        workers::TaskRef task;
+        uint64_t generation = 0;
+        // Written by the task only, read after wait().
+        struct Out {
+            int w = 0, h = 0;
+            std::vector<uint8_t> px;
+            bool ok = false, opaque = false;
+        };
+        std::shared_ptr<Out> out;
+    };
+    struct Entry {
+        uint8_t state = 0;
+        RefPtr<Texture> tex;       // cached or ready
+        uint64_t generation = 0;   // cached: when last added or asked for
+        Fetch fetch;
+        bool is(State s) const { return state & s; }
+    };
+    std::map<std::string, Entry> table;
+    Stats stats;
+
+    Entry* find(const std::string& full) {
+        auto it = table.find(full);
+        return it == table.end() ? nullptr : &it->second;
     }
+
+    void cache(Entry& e, RefPtr<Texture> t) {
+        e.tex = std::move(t);
+        e.state = uint8_t((e.state | kCached) & ~kReady);
+        e.generation = cacheGeneration();
+    }
+
+    // The prefetched picture, waited for; null when it was not fetched or
+    // did not decode (addImage then decodes it again and says why).
+    RefPtr<Texture> takeFetched(const std::string& full, Entry& e) {
+        if (!e.is(kFetching)) return nullptr;
+        Fetch fetch = std::move(e.fetch);
+        e.fetch = {};
+        e.state &= ~kFetching;
+        workers::wait(fetch.task);
+        if (!fetch.out->ok) return nullptr;
+        RefPtr<Texture> t = Texture::createFromPixels(fetch.out->w, fetch.out->h, std::move(fetch.out->px), fetch.out->opaque);
+        if (!t) return nullptr;
+        t->setPath(full);
+        ++stats.fetched;
+        return t;
+    }
+
+    // Every way pictures leave, as one walk: `leaves(entry)` names the states
+    // the entry loses; what is in no state any more goes.
+    template <class Rule> void purge(Rule leaves) {
+        for (auto it = table.begin(); it != table.end();) {
+            Entry& e = it->second;
+            const uint8_t gone = leaves(e) & e.state;
+            if (gone & kReady) ++stats.unclaimed;
+            if (gone & kFetching) {
+                workers::cancel(e.fetch.task);   // one under way finishes into its own result, then goes
+                e.fetch = {};
+                ++stats.fetchedUnclaimed;
+            }
+            e.state &= ~gone;
+            if (!e.is(kCached) && !e.is(kReady)) e.tex.reset();
+            it = e.state ? std::next(it) : table.erase(it);
+        }
+    }
+
+    // Preload's first step: what is fetched or cached already becomes ready;
+    // the rest becomes a job for the rounds.
+    std::vector<Job> claim(const std::vector<std::string>& paths) {
+        std::vector<Job> jobs;
+        for (const std::string& p : paths) {
+            std::string full = Files::instance().fullPathFor(p);
+            if (full.empty() || !shipped(full)) continue;
+            Entry* e = find(full);
+            if (e && e->is(kReady)) continue;
+            if (e) {
+                // Prefetched: taken when a worker is on it or done; one not begun
+                // joins the batch, side by side with the rest.
+                if (e->is(kFetching) && workers::cancel(e->fetch.task)) {
+                    e->fetch = {};
+                    e->state &= ~kFetching;
+                }
+                if (RefPtr<Texture> t = takeFetched(full, *e)) {
+                    e->tex = std::move(t);
+                    e->state |= kReady;
+                    ++stats.preloaded;
+                    continue;
+                }
+                // Already decoded: kept ready as it is, since the scene may clear the cache before it asks.
+                if (e->is(kCached)) {
+                    e->state |= kReady;
+                    ++stats.preloaded;
+                    continue;
+                }
+                if (!e->state) table.erase(full);
+            }
+            if (std::any_of(jobs.begin(), jobs.end(), [&](const Job& j) { return j.full == full; })) continue;
+            jobs.emplace_back();
+            jobs.back().full = std::move(full);
+        }
+        return jobs;
+    }
+
+    // Preload's last step: textures made in list order, kept ready.
+    void keepReady(std::vector<Job>& jobs) {
+        for (Job& j : jobs) {
+            if (!j.ok) continue;   // addImage decodes it again and says what is wrong
+            Texture* t = Texture::createFromPixels(j.w, j.h, std::move(j.px), j.opaque);
+            if (!t) continue;
+            t->setPath(j.full);
+            Entry& e = table[j.full];
+            e.tex = t;
+            e.state |= kReady;
+            ++stats.preloaded;
+        }
+    }
+
+    bool shipped(const std::string& full) const { return Files::instance().isOwn(full); }
+};
+
+TextureCache::TextureCache() : impl_(new Impl) {
+    Director::instance().addCachePurge([this](uint64_t g) { removeOlderThan(g); }, [this] { dropPreloaded(); });
+}
+
+TextureCache& TextureCache::instance() {
+    static TextureCache c;
+    return c;
+}
+
+Texture* TextureCache::addImage(const std::string& path) {
+    std::string full = Files::instance().fullPathFor(path);
+    if (full.empty()) {
+        log("image: cannot load %s", path.c_str());
+        return nullptr;
+    }
+    if (Impl::Entry* e = impl_->find(full)) {
+        // Cached, ready (it was asked for: not left unclaimed), or fetched.
+        if (e->is(Impl::kCached) || e->is(Impl::kReady)) {
+            impl_->cache(*e, std::move(e->tex));
+            return e->tex.get();
+        }
+        if (RefPtr<Texture> t = impl_->takeFetched(full, *e)) {
+            impl_->cache(*e, std::move(t));
+            return e->tex.get();
+        }
+        if (!e->state) impl_->table.erase(full);
+    }
+    impl_->stats.decoded.push_back(path);
+    auto bytes = Files::readFile(full);   // already resolved: no second search
+    if (!bytes) {
+        log("image: cannot load %s", path.c_str());
+        return nullptr;
+    }
+    int w = 0, h = 0;
+    std::vector<uint8_t> px;
+    if (!decodePng(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size(), w, h, px, path, impl_->shipped(full)))
+        return nullptr;
+    Texture* t = Texture::createFromPixels(w, h, std::move(px));
+    if (!t) return nullptr;
+    t->setPath(full);
+    impl_->cache(impl_->table[full], t);
+    return t;
+}
+
+Texture* TextureCache::getTextureForKey(const std::string& path) const {
+    Impl::Entry* e = impl_->find(Files::instance().fullPathFor(path));
+    if (!e || !e->is(Impl::kCached)) return nullptr;
+    e->generation = cacheGeneration();
+    return e->tex.get();
+}
+
+// Decodes in rounds of pure work on the workers: claim what is on hand,
+// inflate, unfilter the large pictures in strips, premultiply them in slices;
+// then the textures are made here, in list order.
+void TextureCache::preload(const std::vector<std::string>& paths) {
+    std::vector<Job> jobs = impl_->claim(paths);
+    const int strips = workers::threads() + 1;
+    std::vector<std::unique_ptr<png::StripDecoder>> large;
+    inflateAll(jobs, largestFirst(jobs), strips, large);
+    unfilterLarge(large, strips);
+    premultiplyLarge(jobs, large);
+    impl_->keepReady(jobs);
 }
 
 void TextureCache::prefetch(const std::vector<std::string>& paths) {
     const uint64_t now = cacheGeneration();
     for (const std::string& p : paths) {
         std::string full = Files::instance().fullPathFor(p);
-        if (full.empty() || !impl_->shipped(full) || impl_->ready.count(full)) continue;
-        if (auto c = impl_->byPath.find(full); c != impl_->byPath.end() && c->second.generation == now) continue;
-        if (auto f = impl_->fetching.find(full); f != impl_->fetching.end()) {
-            f->second.generation = now;
+        if (full.empty() || !impl_->shipped(full)) continue;
+        Impl::Entry& e = impl_->table[full];
+        if (e.is(Impl::kReady) || (e.is(Impl::kCached) && e.generation == now)) continue;
+        if (e.is(Impl::kFetching)) {
+            e.fetch.generation = now;
             continue;
         }
         auto out = std::make_shared<Impl::Fetch::Out>();
@@ -333,32 +411,35 @@ void TextureCache::prefetch(const std::vector<std::string>& paths) {
             out->ok = png::decodeShipped(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size(), kMaxSide, out->w,
                                          out->h, out->px, png::Unfilter::Best, &out->opaque) == png::Quick::Done;
         });
-        impl_->fetching.emplace(std::move(full), Impl::Fetch{std::move(task), now, std::move(out)});
+        e.fetch = {std::move(task), now, std::move(out)};
+        e.state |= Impl::kFetching;
     }
 }
 
-void TextureCache::dropPreloaded() {
-    impl_->stats.unclaimed += impl_->ready.size();
-    impl_->ready.clear();
+// The three purge rules: the scene's own clear, the drop of unused preloads at
+// the end of the frame, and the scene switch's generation purge.
+void TextureCache::removeAllTextures() { impl_->purge([](const Impl::Entry&) { return Impl::kCached; }); }
+
+void TextureCache::dropPreloaded() { impl_->purge([](const Impl::Entry&) { return Impl::kReady; }); }
+
+void TextureCache::removeOlderThan(uint64_t generation) {
+    impl_->purge([generation](const Impl::Entry& e) {
+        return uint8_t((e.generation < generation ? Impl::kCached : 0) | (e.fetch.generation < generation ? Impl::kFetching : 0));
+    });
+}
+
+// Held by nothing but the cache (a ready picture is held for the scene being built).
+void TextureCache::removeUnusedTextures() {
+    impl_->purge([](const Impl::Entry& e) {
+        return e.tex && e.tex->referenceCount() == 1 && !e.is(Impl::kReady) ? Impl::kCached : 0;
+    });
 }
 
 TextureCache::Stats TextureCache::stats() const { return impl_->stats; }
 void TextureCache::resetStats() { impl_->stats = {}; }
 
-void TextureCache::removeUnusedTextures() {
-    std::erase_if(impl_->byPath, [](const auto& kv) { return kv.second.tex->referenceCount() == 1; });
+size_t TextureCache::count() const {
+    return size_t(std::count_if(impl_->table.begin(), impl_->table.end(), [](const auto& kv) { return kv.second.is(Impl::kCached); }));
 }
-
-void TextureCache::removeOlderThan(uint64_t generation) {
-    std::erase_if(impl_->byPath, [generation](const auto& kv) { return kv.second.generation < generation; });
-    std::erase_if(impl_->fetching, [this, generation](auto& kv) {
-        if (kv.second.generation >= generation) return false;
-        workers::cancel(kv.second.task);   // one under way finishes into its own result, then goes
-        ++impl_->stats.fetchedUnclaimed;
-        return true;
-    });
-}
-
-size_t TextureCache::count() const { return impl_->byPath.size(); }
 
 } // namespace engine

@@ -2,6 +2,7 @@
 #pragma once
 #include "engine/base/ref.h"
 #include "engine/base/types.h"
+#include "engine/core/generation.h"
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -39,16 +40,11 @@ bool decodePng(const uint8_t* data, size_t len, int& w, int& h, std::vector<uint
 // Writes through a temporary file and a rename, so no half-written file is left.
 bool encodePng(const std::string& absPath, int w, int h, const uint8_t* straightRgba);
 
-// Cache generations tie cache entries to scenes. Making a scene opens a new
-// generation; adding or asking for an entry stamps it with the current one.
-// When the director lets go of a scene, both caches drop what nothing has
-// asked for since the running scene was made (see Director): the old scene's
-// pictures leave the caches once, at a fixed point, and whatever the new
-// scene loaded while it was being built stays. Sprites keep their own
-// pictures either way.
-uint64_t cacheGeneration();
-uint64_t openCacheGeneration();   // answers the new one
-
+// One entry per picture, in any of three states at once: cached (what
+// addImage answers), ready (decoded ahead for the scene being built) and
+// fetching (on a worker for a scene to come). Each purge below is a rule over
+// those states: the scene's own clear drops "cached", the end of the frame
+// "ready", the scene switch what is older than the running scene.
 class TextureCache {
 public:
     static TextureCache& instance();

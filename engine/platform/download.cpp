@@ -1,6 +1,7 @@
 #include "engine/platform/download.h"
 #include "engine/base/trace.h"
 #include "engine/platform/transfer.h"
+#include <utility>
 #include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -43,14 +44,14 @@ bool commit(FILE*& f, const std::string& tmp, const std::string& dest) {
 
 std::shared_ptr<Downloader> Downloader::create() {
     std::shared_ptr<Downloader> d(new Downloader());
-    Director::instance().addService(d.get());
+    services::add(d.get());
     return d;
 }
 
 Downloader::Downloader() : impl_(std::make_unique<Impl>()) {}
 
 Downloader::~Downloader() {
-    Director::instance().removeService(this);
+    services::remove(this);
     for (auto& [id, u] : impl_->active) {
         impl_->net.cancel(id);
         discard(u->file, u->tmpPath);

@@ -5,7 +5,7 @@
 // a batch has been tried, the success callback runs once more with an empty
 // address, an empty destination and the batch id as identifier.
 #pragma once
-#include "engine/core/director.h"
+#include "engine/base/service.h"
 #include <functional>
 #include <map>
 #include <memory>

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -74,6 +75,12 @@ void Files::setResourceRoot(const std::string& dir) {
     underRoot_.clear();
 }
 
+void Files::setOverlay(const std::string& relDir) {
+    overlay_ = relDir.empty() ? relDir : withSlash(relDir);
+    ++rootGeneration_;
+    underRoot_.clear();
+}
+
 void Files::addSearchPath(const std::string& relOrAbs) { search_.push_back(relOrAbs); }
 
 void Files::setSearchPaths(const std::vector<std::string>& paths) {
@@ -98,15 +105,22 @@ std::string Files::fullPathFor(const std::string& path) const {
     if (path.empty()) return {};
     if (auto known = underRoot_.find(path); known != underRoot_.end()) return known->second;
     const bool absolute = isAbsolute(path);
+    // The overlay's copy of a file under the root, when it has one.
+    auto overlaid = [this](const std::string& found) {
+        if (overlay_.empty() || !isOwn(found)) return found;
+        std::string over = root_ + overlay_ + found.substr(root_.size());
+        return fileExists(over) ? over : found;
+    };
     std::string p = absolute ? path : root_ + path;
     if (fileExists(p)) {
+        p = overlaid(p);
         if (isOwn(p)) underRoot_.emplace(path, p);
         return p;
     }
     if (absolute) return {};
     for (const auto& s : search_) {
         p = withSlash(isAbsolute(s) ? s : root_ + s) + path;
-        if (fileExists(p)) return p;
+        if (fileExists(p)) return overlaid(p);
     }
     return {};
 }
@@ -198,6 +212,39 @@ void Files::syncDirectoryOf(const std::string& absPath) {
         gOps->fsync(dfd);
         ::close(dfd);
     }
+}
+
+int Files::lockDirectory(const std::string& dir, std::string& why) {
+    const std::string path = withSlash(dir) + kLockFile;
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0644);
+    if (fd < 0) {
+        why = "cannot open " + path + ": " + std::strerror(errno);
+        return -1;
+    }
+    // flock: released by the kernel when the holder ends, however it ends.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int err = errno;
+        char pid[24] = {};
+        ssize_t n = ::pread(fd, pid, sizeof pid - 1, 0);
+        ::close(fd);
+        if (err == EWOULDBLOCK) {
+            why = "another instance of the game is using " + dir;
+            if (n > 0) why += std::string(" (process ") + std::string(pid, size_t(n)).substr(0, std::strcspn(pid, "\n")) + ")";
+        } else {
+            why = "cannot lock " + path + ": " + std::strerror(err);
+        }
+        return -1;
+    }
+    // Who holds it, for the message the next one gives.
+    const std::string me = std::to_string(::getpid()) + "\n";
+    if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, me.data(), me.size(), 0) < 0) {
+        // the lock holds without it
+    }
+    return fd;
+}
+
+void Files::unlockDirectory(int fd) {
+    if (fd >= 0) ::close(fd);
 }
 
 void Files::removeStaleTemps(const std::string& absPath, const char* suffix) {

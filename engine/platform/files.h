@@ -23,8 +23,14 @@ public:
     void addSearchPath(const std::string& relOrAbs);   // appended after the root; relative ones are under it
     void setSearchPaths(const std::vector<std::string>& paths);
     const std::vector<std::string>& searchPaths() const { return search_; }
+    // A folder under the root laid over it (a language's, "lang/es/"): a file
+    // found under the root is taken from the same place in the overlay when
+    // it is there. Empty: none.
+    void setOverlay(const std::string& relDir);
+    const std::string& overlay() const { return overlay_; }
     // Absolute path of an asset: the path itself if absolute and present, else
-    // root/path, then root/search/path for each search path. Empty when not found.
+    // root/path, then root/search/path for each search path, each in the
+    // overlay first. Empty when not found.
     // Only regular files count. Files found under the root are remembered
     // (the app's own files do not come and go while it runs) until the root changes.
     std::string fullPathFor(const std::string& path) const;
@@ -55,6 +61,13 @@ public:
     // finds the old file or the new one, whole either way.
     static bool writeFileAtomic(const std::string& absPath, const void* data, size_t len, bool syncDirectory = true);
     static void syncDirectoryOf(const std::string& absPath);
+    // One program at a time in a writable directory: an advisory lock on
+    // "<dir>/hotel.lock" (made if missing, holding the owner's pid), kept until
+    // unlockDirectory() or the process ends. The descriptor, or -1 with `why`
+    // set when another process holds it or it cannot be taken.
+    static int lockDirectory(const std::string& dir, std::string& why);
+    static void unlockDirectory(int fd);
+    static constexpr const char* kLockFile = "hotel.lock";
     // Deletes temporary files of writeFileAtomic(absPath) left by a killed
     // process: "<name><suffix>XXXXXX" beside it.
     static void removeStaleTemps(const std::string& absPath, const char* suffix = kTempSuffix);
@@ -73,6 +86,7 @@ private:
     std::string root_;
     unsigned rootGeneration_ = 0;
     std::vector<std::string> search_;
+    std::string overlay_;
     mutable std::unordered_map<std::string, std::string> underRoot_;   // path as asked -> found under the root
     std::string writable_;
 };

@@ -1,6 +1,7 @@
 #include "engine/platform/http.h"
 #include "engine/base/trace.h"
 #include "engine/platform/transfer.h"
+#include <utility>
 #include <map>
 #include <vector>
 
@@ -21,14 +22,14 @@ struct HttpClient::Impl {
 HttpClient* HttpClient::getInstance() {
     if (!s_client) {
         s_client = new HttpClient();
-        Director::instance().addService(s_client);
+        services::add(s_client);
     }
     return s_client;
 }
 
 void HttpClient::destroyInstance() {
     if (!s_client) return;
-    Director::instance().removeService(s_client);
+    services::remove(s_client);
     delete std::exchange(s_client, nullptr);
 }
 

@@ -1,10 +1,10 @@
 // Asynchronous HTTP GET on libcurl's multi interface, polled once per frame
 // from the main loop (no threads of our own). Completion callbacks run inside
-// Director::tick(); they must capture a WeakRef to anything they touch.
+// the frame's service poll; they must capture a WeakRef to anything they touch.
 // destroyInstance() cancels whatever is pending: those callbacks never run.
 // Only http and https (certificates verified); redirects stay on those two.
 #pragma once
-#include "engine/core/director.h"
+#include "engine/base/service.h"
 #include <functional>
 #include <memory>
 #include <string>

@@ -75,6 +75,104 @@ std::optional<double> asNumber(const Value& v) {
     }
 }
 
+// Where Jansson refuses the whole text for one value (a number out of its
+// range, a lone surrogate escape, a bad UTF-8 byte, a NUL in a key, nesting
+// beyond its depth), the object is walked by hand: each key and value is cut
+// out by its extent and read on its own, and a bad one costs only its key.
+// False when the text is no object at all (bad structure, or truncated).
+class Salvage {
+public:
+    explicit Salvage(const std::string& text) : t_(text) {}
+
+    template <class Keep>
+    bool run(Keep keep, int& dropped) {
+        space();
+        if (!eat('{')) return false;
+        space();
+        if (eat('}')) return end();
+        while (true) {
+            size_t k = i_;
+            if (at() != '"' || !string()) return false;
+            const std::string keyText = t_.substr(k, i_ - k);
+            space();
+            if (!eat(':')) return false;
+            space();
+            size_t v = i_;
+            if (!value()) return false;
+            const std::string valueText = t_.substr(v, i_ - v);
+            space();
+            std::string key;
+            json_t* j = decode(valueText);
+            Value out;
+            if (decodeKey(keyText, key) && j && fromJson(j, out)) keep(std::move(key), std::move(out));
+            else ++dropped;
+            json_decref(j);
+            if (eat('}')) return end();
+            if (!eat(',')) return false;
+            space();
+        }
+    }
+
+private:
+    char at() const { return i_ < t_.size() ? t_[i_] : '\0'; }
+    bool eat(char c) {
+        if (i_ >= t_.size() || t_[i_] != c) return false;
+        ++i_;
+        return true;
+    }
+    void space() {
+        while (i_ < t_.size() && (t_[i_] == ' ' || t_[i_] == '\t' || t_[i_] == '\n' || t_[i_] == '\r')) ++i_;
+    }
+    bool end() {
+        space();
+        return i_ == t_.size();
+    }
+    // Past a string whose opening quote is at i_; false when it never closes.
+    bool string() {
+        for (++i_; i_ < t_.size(); ++i_) {
+            if (t_[i_] == '\\') ++i_;
+            else if (t_[i_] == '"') { ++i_; return true; }
+        }
+        return false;
+    }
+    // Past one value: a string, a bracketed run (by depth, however deep), or a bare word.
+    bool value() {
+        const char c = at();
+        if (c == '"') return string();
+        if (c == '{' || c == '[') {
+            size_t depth = 0;
+            while (i_ < t_.size()) {
+                const char d = t_[i_];
+                if (d == '"') {
+                    if (!string()) return false;
+                    continue;
+                }
+                if (d == '{' || d == '[') ++depth;
+                else if ((d == '}' || d == ']') && --depth == 0) { ++i_; return true; }
+                ++i_;
+            }
+            return false;
+        }
+        const size_t from = i_;
+        while (i_ < t_.size() && !std::strchr(",}] \t\n\r", t_[i_])) ++i_;
+        return i_ > from;
+    }
+    static json_t* decode(const std::string& text) {
+        json_error_t err;
+        return json_loadb(text.data(), text.size(), JSON_DECODE_ANY | JSON_ALLOW_NUL, &err);
+    }
+    static bool decodeKey(const std::string& text, std::string& key) {
+        json_t* j = decode(text);
+        bool ok = json_is_string(j) && std::memchr(json_string_value(j), '\0', json_string_length(j)) == nullptr;
+        if (ok) key = json_string_value(j);
+        json_decref(j);
+        return ok;
+    }
+
+    const std::string& t_;
+    size_t i_ = 0;
+};
+
 } // namespace
 
 namespace {
@@ -127,19 +225,24 @@ struct Settings::Impl {
         }
         json_error_t err;
         json_t* root = json_loadb(text.data(), text.size(), JSON_ALLOW_NUL, &err);
-        if (!json_is_object(root)) {
-            json_decref(root);
-            setAside(root ? "not an object" : err.text);
-            return;
-        }
         // One bad value costs that key, not the others.
         int dropped = 0;
-        const char* key;
-        json_t* j;
-        json_object_foreach(root, key, j) {
-            Value v;
-            if (fromJson(j, v)) values.emplace(key, std::move(v));
-            else ++dropped;
+        if (json_is_object(root)) {
+            const char* key;
+            json_t* j;
+            json_object_foreach(root, key, j) {
+                Value v;
+                if (fromJson(j, v)) values.emplace(key, std::move(v));
+                else ++dropped;
+            }
+        } else {
+            auto keep = [this](std::string key, Value v) { values.insert_or_assign(std::move(key), std::move(v)); };
+            if (root || !Salvage(text).run(keep, dropped)) {
+                json_decref(root);
+                values.clear();
+                setAside(root ? "not an object" : err.text);
+                return;
+            }
         }
         json_decref(root);
         if (!dropped) return;

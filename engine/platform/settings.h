@@ -28,7 +28,9 @@ public:
     // launch). Only a regular file of at most 1 MiB is read; anything else, or
     // text that is no JSON object, starts empty with one log line and is moved
     // to "settings.json.corrupt". Values that do not read well are dropped one
-    // by one (one log line); the file as it was is kept as
+    // by one (one log line), also those no JSON reader takes (a number beyond
+    // any range, a lone surrogate, bad UTF-8, a NUL in a key, deep nesting)
+    // within an object that is whole otherwise; the file as it was is kept as
     // "settings.json.corrupt" before the next flush replaces it.
     void open(const std::string& writableDir);
     void close();      // syncs and forgets (tests: simulate a relaunch)

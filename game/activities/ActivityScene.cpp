@@ -261,27 +261,19 @@ void ActivityScene::onEnded(Touch* t) {
 void ActivityScene::eventHandler(Ref* sender) {
     const bool back = sender == backButton;
     if (!back && sender != nextButton) return;
-    // Nothing is torn down toward a neighbour that cannot be made: the scene stays fully usable.
-    const char* target = back ? route::previous(frame.name) : route::next(frame.name);
-    if (!target || !route::has(target)) {
-        engine::log("%s: %s leads to %s, not built yet", frame.name, back ? "back" : "next", target ? target : "nothing");
-        return;
-    }
-    stopAllActions();
-    // The popup's own sequence would award and sound on into the next scene.
-    levelUpNode->stopActionByTag(kPopupTag);
-    stopAllEffect();
-    payUnpaidAward();
-    MenuItem* pressed = back ? backButton : nextButton;
-    pressed->setEnabled(false);
-    playEffect("sounds/selection.mp3", false);
-    // Sequences on the props run on through the fade: none of them may start a sound.
-    hush();
-    if (coins) coins->hush();
-    // Before the next scene exists: it registers listeners of its own.
-    Director::instance().getEventDispatcher().removeAllEventListeners();
-    Director::instance().replaceSceneWithFade(route::make(target), kLeaveFade);
-    if (!back)
+    const bool left = leave({.to = back ? route::previous(frame.name) : route::next(frame.name),
+                             .fade = kLeaveFade,
+                             .from = frame.name,
+                             .via = back ? "back" : "next",
+                             .settle =
+                                 [this] {
+                                     // The popup's own sequence would award and sound on into the next scene.
+                                     levelUpNode->stopActionByTag(kPopupTag);
+                                     payUnpaidAward();
+                                     if (coins) coins->hush();
+                                 },
+                             .pressed = back ? backButton : nextButton});
+    if (left && !back)
         nextButton->runAction(act::sequence(
             {act::scaleTo(0.2f, 0.9f, 1.1f), act::scaleTo(0.15f, 1.1f, 0.9f), act::scaleTo(0.1f, 1.0f, 1.0f)}));
 }

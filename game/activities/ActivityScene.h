@@ -33,7 +33,7 @@ inline constexpr int kPopup = 5;         // the level-up popup and both particle
 inline constexpr int kEyeOverlay = 4;    // on its guest
 }
 
-// Per-scene values of the frame.
+// Per-scene values of the frame; a scene names only what differs from the defaults.
 struct ActivityFrame {
     const char* name;                // on the route: back and next lead to its neighbours there
     engine::Vec2 backButton, nextButton;
@@ -41,9 +41,9 @@ struct ActivityFrame {
     engine::Vec2 handStart;
     const char* startVoice;
     const char* background;
-    int coinsZ;
-    bool expressionsAtCreation;      // else when the entry has finished
-    bool claimsTouches;              // touch began answers "taken" (drags need it)
+    int coinsZ = 0;
+    bool expressionsAtCreation = false;   // else when the entry has finished
+    bool claimsTouches = true;            // touch began answers "taken" (drags need it)
 };
 
 class ActivityScene : public loadAd {

@@ -13,9 +13,6 @@ const ActivityFrame kDiningHall{
     .handStart = {161, 121},   // by the dirt
     .startVoice = "sounds/dining-cleaning/speaking/start.mp3",
     .background = "diningClean/bg.png",
-    .coinsZ = 0,
-    .expressionsAtCreation = false,
-    .claimsTouches = true,
 };
 
 const char* const kSelection = "sounds/selection.mp3";
@@ -45,6 +42,12 @@ const Guest kBoy{"roomOutsideClean/boy/boy.png", {184.5f, 280}, "roomOutsideClea
 const Guest kGirl{"roomOutsideClean/girl/girl.png", {367.5f, 299.5f}, "roomOutsideClean/girl/whitePart.png", {110, 415},
                   "roomOutsideClean/girl/lenz.png", {109, 411}, "roomOutsideClean/girl/lips/0.png", {110, 372},
                   "eyeBlinks/room out side/eye-close-girl.png", {108.7f, 415.3f}, 0.5f};
+// Stops every action of the nodes (a released tool's pulses).
+std::function<void()> stopAll(std::vector<Sprite*> nodes) {
+    return [nodes] {
+        for (Sprite* n : nodes) n->stopAllActions();
+    };
+}
 } // namespace
 
 GamePlaySceneDiningClean::GamePlaySceneDiningClean() : ActivityScene(kDiningHall) {}
@@ -107,13 +110,37 @@ IntervalAction* GamePlaySceneDiningClean::twoStrikes() {
     return act::sequence({strike(), strike()});
 }
 
-std::vector<Stage> GamePlaySceneDiningClean::stages() {
-    auto stopAll = [](std::vector<Sprite*> nodes) {
-        return [nodes] {
-            for (Sprite* n : nodes) n->stopAllActions();
-        };
+// What it loads while it is built, and later in play (decoded ahead).
+const shell::ScenePictures& GamePlaySceneDiningClean::pictures() {
+    using namespace shell::pictures;
+    static const shell::ScenePictures lists{
+        .built = join({kActivityFrame, {
+            "diningClean/bg.png", "diningClean/wall paint/paint.png", "diningClean/Painting-1.png",
+            "diningClean/Button/back.png", "diningClean/Button/0.png", "diningClean/Button/1.png",
+            "diningClean/Button/2.png", "diningClean/Button/3.png", "diningClean/light.png",
+            "roomOutsideClean/boy/boy.png", "roomOutsideClean/boy/eyeWhite.png",
+            "roomOutsideClean/boy/lenz.png", "roomOutsideClean/boy/lips/0.png",
+            "eyeBlinks/room out side/eye-close-boy.png", "roomOutsideClean/girl/girl.png",
+            "roomOutsideClean/girl/whitePart.png", "roomOutsideClean/girl/lenz.png",
+            "roomOutsideClean/girl/lips/0.png", "eyeBlinks/room out side/eye-close-girl.png",
+            "diningClean/Chair/chair.png", "diningClean/Chair/crack.png", "diningClean/dirt/1.png",
+            "diningClean/dirt/2.png", "diningClean/dirt/3.png", "diningClean/Painting/bg.png",
+            "diningClean/spider1.png", "diningClean/spider2.png", "diningClean/Painting/colorPainting.png",
+            "diningClean/Painting/blackWhite.png", "diningClean/Painting/frame.png",
+            "diningClean/Painting/button.png", "diningClean/Painting/brush_button.png"}}),
+        .inPlay = join({{"diningClean/sponge.png", "diningClean/cleaner.png", "diningClean/hammer.png",
+             "diningClean/wall paint/brush.png", "diningClean/Painting/brush.png", "diningClean/Painting-2.png"},
+            kCoinFlight}),
     };
-    Stage sponge{
+    return lists;
+}
+
+std::vector<Stage> GamePlaySceneDiningClean::stages() {
+    return {sponge(), spiders(), hammer(), strikes(), wall(), picture(), colouring()};
+}
+
+Stage GamePlaySceneDiningClean::sponge() {
+    return {
         .name = "sponge",
         .pulse = {slot(0)},
         .gate = Gate::Rub,
@@ -139,8 +166,11 @@ std::vector<Stage> GamePlaySceneDiningClean::stages() {
                 restoreSlot(0, 2);
             },
     };
-    // The counter goes on from the sponge's moves.
-    Stage spiders{
+}
+
+// The counter goes on from the sponge's moves.
+Stage GamePlaySceneDiningClean::spiders() {
+    return {
         .name = "spiders",
         .pulse = {slot(1)},
         .gate = Gate::Rub,
@@ -165,7 +195,10 @@ std::vector<Stage> GamePlaySceneDiningClean::stages() {
                 restoreSlot(1, 2);
             },
     };
-    Stage hammer{
+}
+
+Stage GamePlaySceneDiningClean::hammer() {
+    return {
         .name = "hammer",
         .pulse = {slot(2)},
         .gate = Gate::Drop,
@@ -195,7 +228,10 @@ std::vector<Stage> GamePlaySceneDiningClean::stages() {
                 return act::sequence({act::delay(0.5f), during(toolSlots[2], twoStrikes()), then([this] { stageDone(); })});
             },
     };
-    Stage strikes{
+}
+
+Stage GamePlaySceneDiningClean::strikes() {
+    return {
         .name = "hammerHit",
         .pulse = {slot(2)},
         .target = slot(2),
@@ -219,7 +255,11 @@ std::vector<Stage> GamePlaySceneDiningClean::stages() {
                 });
             },
     };
-    Stage wall{
+}
+
+Stage GamePlaySceneDiningClean::wall() {
+    const NodeRef brush = [this]() -> Node* { return brushButton; };
+    return {
         .name = "wall",
         .pulse = {slot(3)},
         .gate = Gate::Rub,
@@ -245,7 +285,10 @@ std::vector<Stage> GamePlaySceneDiningClean::stages() {
                 hand->setVisible(true);   // by the picture, the next thing to tap
             },
     };
-    Stage picture{
+}
+
+Stage GamePlaySceneDiningClean::picture() {
+    return {
         .name = "picture",
         .target = node(wallPicture),
         .hit =
@@ -257,8 +300,11 @@ std::vector<Stage> GamePlaySceneDiningClean::stages() {
             },
         .steps = [] { return act::delay(0.25f); },
     };
+}
+
+Stage GamePlaySceneDiningClean::colouring() {
     const NodeRef brush = [this]() -> Node* { return brushButton; };
-    Stage colouring{
+    return {
         .name = "colouring",
         .pulse = {brush},
         .gate = Gate::Rub,
@@ -305,5 +351,4 @@ std::vector<Stage> GamePlaySceneDiningClean::stages() {
                 });
             },
     };
-    return {sponge, spiders, hammer, strikes, wall, picture, colouring};
 }

@@ -8,7 +8,8 @@
 
 class GamePlaySceneDiningClean : public ActivityScene {
 public:
-    HOTEL_SCENE(GamePlaySceneDiningClean)
+    HOTEL_SCENE(GamePlaySceneDiningClean, route::kDiningHall)
+    static const shell::ScenePictures& pictures();   // its picture lists, in its source file
     GamePlaySceneDiningClean();
 
     // --- props (tests read them) ----------------------------------------------
@@ -39,6 +40,13 @@ protected:
     std::vector<Stage> stages() override;
 
 private:
+    Stage sponge();
+    Stage spiders();
+    Stage hammer();
+    Stage strikes();
+    Stage wall();
+    Stage picture();
+    Stage colouring();
     // Lifting the finger from a tool picked from slot i: quiet, no hand, the button back and pulsing.
     std::function<void()> slotBack(int i, std::function<void()> also = nullptr);
     engine::IntervalAction* twoStrikes();

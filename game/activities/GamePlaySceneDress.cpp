@@ -4,7 +4,7 @@
 #include "engine/core/event.h"
 #include "engine/media/menu.h"
 #include "engine/media/particle.h"
-#include "engine/media/renderer.h"
+#include "engine/media/capture.h"
 #include "engine/media/sprite.h"
 #include "engine/media/texture.h"
 #include "engine/base/trace.h"
@@ -58,6 +58,27 @@ MenuItemImage* button(const char* image, Vec2 pos, MenuItem::Callback cb) {
     return b;
 }
 } // namespace
+
+// What it loads while it is built, and later in play (decoded ahead).
+const shell::ScenePictures& GamePlaySceneDress::pictures() {
+    using namespace shell::pictures;
+    static const shell::ScenePictures lists{
+        .built = join({kExitDialog, kAdLoading, {
+            "particles/spark.png", "black.png", "Dress/bg.png", "roomOutsideClean/boy/boy.png",
+            "roomOutsideClean/boy/eyeWhite.png", "roomOutsideClean/boy/lenz.png",
+            "roomOutsideClean/boy/lips/0.png", "roomOutsideClean/girl/girl.png",
+            "roomOutsideClean/girl/whitePart.png", "roomOutsideClean/girl/lenz.png",
+            "roomOutsideClean/girl/lips/0.png", "eyeBlinks/room out side/eye-close-boy.png",
+            "eyeBlinks/room out side/eye-close-girl.png", "back.png", "Dress/wall/1.png", "Dress/floor/1.png",
+            "Dress/blankit/1.png", "Dress/pilow/1.png", "Dress/deco.png", "Dress/frame.png", "star.png",
+            "Dress/home.png", "Dress/refresh.png", "Dress/camera.png", "Dress/back.png", "Dress/Button/0.png",
+            "Dress/Button/1.png", "Dress/Button/2.png", "Dress/Button/3.png"}}),
+        .inPlay = join({{"Dress/grid/grid.png", "Dress/grid/up_btn.png", "Dress/grid/down-btn.png"},
+            thumbnails("Dress/wall/t%d.png"), thumbnails("Dress/floor/t%d.png"),
+            thumbnails("Dress/blankit/t%d.png"), thumbnails("Dress/pilow/t%d.png")}),
+    };
+    return lists;
+}
 
 bool GamePlaySceneDress::init() {
     if (!loadAd::init()) return false;
@@ -261,14 +282,8 @@ void GamePlaySceneDress::againButtonTapped() {
     if (!beginLeaving()) return;
     playEffect(kSelection, false);
     runAction(act::sequence({act::delay(kWait), act::callWhileAlive(this, [](GamePlaySceneDress* s) {
-        // The expression loop would speak on through the fade.
-        s->stopAllActions();
-        s->stopAllEffect();
-        Director::instance().getEventDispatcher().removeAllEventListeners();
-        s->playEffect(kSelection, false);
-        s->homeButton->setEnabled(false);
-        s->hush();
-        Director::instance().replaceSceneWithFade(route::make(route::kMainMenu), kHomeFade);
+        // Its stops end the expression loop, which would speak on through the fade.
+        s->leave({.to = route::kMainMenu, .fade = kHomeFade, .pressed = s->homeButton});
     })}));
 }
 
@@ -276,31 +291,21 @@ void GamePlaySceneDress::backButtonTapped() {
     if (!beginLeaving()) return;
     playEffect(kSelection, false);
     runAction(act::sequence({act::delay(kWait), act::callWhileAlive(this, [](GamePlaySceneDress* s) {
-        s->stopAllActions();
-        s->stopAllEffect();
-        Director::instance().getEventDispatcher().removeAllEventListeners();
-        s->hush();
-        Director::instance().replaceSceneWithFade(route::make(route::kHub), kFade);
+        s->leave({.to = route::kHub, .fade = kFade, .selectionSound = false});
     })}));
 }
 
 void GamePlaySceneDress::previousButtonTapped() {
-    const char* target = route::previous(route::kDecoration);
-    if (!target || !route::has(target)) {
-        log("%s: back leads to %s, not built yet", route::kDecoration, target ? target : "nothing");
-        return;
-    }
-    if (!beginLeaving()) return;
+    // Checked at the tap; the sound and the stops of the layer go then, the effects at the switch.
+    const Leaving how{.to = route::previous(route::kDecoration), .fade = kFade, .from = route::kDecoration,
+                      .via = "back", .stopActions = false, .selectionSound = false};
+    if (!leads(how) || !beginLeaving()) return;
     playEffect(kSelection, false);
     stopAllActions();
     Director::instance().getEventDispatcher().removeAllEventListeners();
     previousButton->setEnabled(false);
     cameraButton->setEnabled(false);
-    runAction(act::sequence({act::delay(kWait), act::callWhileAlive(this, [target](GamePlaySceneDress* s) {
-        s->stopAllEffect();
-        s->hush();
-        Director::instance().replaceSceneWithFade(route::make(target), kFade);
-    })}));
+    runAction(act::sequence({act::delay(kWait), act::callWhileAlive(this, [how](GamePlaySceneDress* s) { s->leave(how); })}));
 }
 
 void GamePlaySceneDress::showControls(bool shown) {
@@ -341,8 +346,5 @@ void GamePlaySceneDress::onScreenShot(bool succeeded, const std::string& path) {
         leaving = false;
         return;
     }
-    Director::instance().getEventDispatcher().removeAllEventListeners();
-    stopAllActions();
-    hush();
-    Director::instance().replaceSceneWithFade(route::make(route::kPhoto), kFade);
+    leave({.to = route::kPhoto, .fade = kFade, .stopEffects = false, .selectionSound = false});
 }

@@ -16,7 +16,8 @@ class exitMenu;
 
 class GamePlaySceneDress : public loadAd {
 public:
-    HOTEL_SCENE(GamePlaySceneDress)
+    HOTEL_SCENE(GamePlaySceneDress, route::kDecoration)
+    static const shell::ScenePictures& pictures();   // its picture lists, in its source file
     static constexpr int kCategories = 4;
     static constexpr int kDesigns = 12;
     static constexpr const char* kPhotoFile = "GalleryImageName.png";

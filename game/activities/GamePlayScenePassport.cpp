@@ -90,8 +90,42 @@ void GamePlayScenePassport::idleSway(Node* node, float before, float after) {
     })));
 }
 
+// What it loads while it is built, and later in play (decoded ahead).
+const shell::ScenePictures& GamePlayScenePassport::pictures() {
+    using namespace shell::pictures;
+    static const shell::ScenePictures lists{
+        .built = join({kActivityFrame, {
+            "passport/bg.png", "passport/machine.png", "passport/bag.png", "passport/bag-2.png",
+            "passport/bag-3.png", "passport/boy.png", "passport/girl.png", "passport/table.png",
+            "passport/back.png", "passport/passport.png", "passport/passportStuff/passportBack.png",
+            "passport/passportStuff/passport.png", "passport/passportStuff/stumpBtn.png",
+            "passport/passportStuff/approved.png", "passport/passportStuff/stump.png", "passport/key.png",
+            "passport/popup.png", "eyeBlinks/reseption/eye-close-boy.png",
+            "eyeBlinks/reseption/eye-close-girl.png"}}),
+        .inPlay = join({{"passport/passportStuff/girlPassport.png"}, kCoinFlight}),
+    };
+    return lists;
+}
+
 std::vector<Stage> GamePlayScenePassport::stages() {
-    Stage key{
+    return {
+        passport("boyPassport", boyPassport, nullptr),
+        stamping("firstStamp"),
+        passport("girlPassport", girlPassport,
+                 [this] {
+                     changeTexture(passportPage, "passport/passportStuff/girlPassport.png");
+                     stamp->setPosition(kStampHome);
+                 }),
+        stamping("secondStamp"),
+        bagCheck("bag1", "sounds/reception/speaking/bags-checking.mp3", bag1, kBagHome[0]),
+        bagCheck("bag2", nullptr, bag2, kBagHome[1]),
+        bagCheck("bag3", nullptr, bag3, kBagHome[2]),
+        keyStage(),
+    };
+}
+
+Stage GamePlayScenePassport::keyStage() {
+    return {
         .name = "key",
         .voice = "sounds/reception/speaking/take-keys.mp3",
         .pulse = {node(roomKey)},   // grows out of nothing into its pulse
@@ -117,20 +151,6 @@ std::vector<Stage> GamePlayScenePassport::stages() {
                     then([this] { playEffect("sounds/reception/speaking/at-last.mp3", false); }),
                 });
             },
-    };
-    return {
-        passport("boyPassport", boyPassport, nullptr),
-        stamping("firstStamp"),
-        passport("girlPassport", girlPassport,
-                 [this] {
-                     changeTexture(passportPage, "passport/passportStuff/girlPassport.png");
-                     stamp->setPosition(kStampHome);
-                 }),
-        stamping("secondStamp"),
-        bagCheck("bag1", "sounds/reception/speaking/bags-checking.mp3", bag1, kBagHome[0]),
-        bagCheck("bag2", nullptr, bag2, kBagHome[1]),
-        bagCheck("bag3", nullptr, bag3, kBagHome[2]),
-        key,
     };
 }
 

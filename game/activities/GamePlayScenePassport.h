@@ -7,7 +7,8 @@
 
 class GamePlayScenePassport : public ActivityScene {
 public:
-    HOTEL_SCENE(GamePlayScenePassport)
+    HOTEL_SCENE(GamePlayScenePassport, route::kReception)
+    static const shell::ScenePictures& pictures();   // its picture lists, in its source file
     GamePlayScenePassport();
 
     // --- props (tests read them) ----------------------------------------------
@@ -35,6 +36,7 @@ protected:
     void start() override;
 
 private:
+    Stage keyStage();
     Stage passport(const char* name, engine::Sprite* passport, std::function<void()> turnPage);
     Stage stamping(const char* name);
     Stage bagCheck(const char* name, const char* voice, engine::Sprite* bag, engine::Vec2 home);

@@ -15,9 +15,6 @@ const ActivityFrame kRoomInside{
     .handStart = {153, 131.5f},
     .startVoice = "sounds/room-cleaning/speaking/start.mp3",
     .background = "roomInsideClean/bg.png",
-    .coinsZ = 0,
-    .expressionsAtCreation = false,
-    .claimsTouches = true,
 };
 
 constexpr int kProps = 3;
@@ -94,8 +91,30 @@ Stage GamePlaySceneRoomInClean::pile(int n) {
     };
 }
 
+// What it loads while it is built, and later in play (decoded ahead).
+const shell::ScenePictures& GamePlaySceneRoomInClean::pictures() {
+    using namespace shell::pictures;
+    static const shell::ScenePictures lists{
+        .built = join({kActivityFrame, {
+            "roomInsideClean/bg.png", "roomInsideClean/basket.png", "roomInsideClean/Dust/5.png",
+            "roomInsideClean/Dust/7.png", "roomInsideClean/Dust/6.png", "roomInsideClean/chair.png",
+            "roomInsideClean/redBedSheet.png", "roomInsideClean/pillow_cut.png",
+            "roomInsideClean/pilloow/bg.png", "roomInsideClean/pilloow/pillow.png",
+            "roomInsideClean/pilloow/btn.png", "roomInsideClean/pilloow/cut.png",
+            "roomInsideClean/pilloow/stitches.png", "roomInsideClean/pilloow/needle.png",
+            "roomInsideClean/Dust/1.png", "roomInsideClean/Dust/2.png", "roomInsideClean/Dust/3.png",
+            "roomInsideClean/Dust/4.png", "roomInsideClean/cleaning_machine.png"}}),
+        .inPlay = join({{"particles/bubble.png", "roomInsideClean/pillow.png"}, kCoinFlight}),
+    };
+    return lists;
+}
+
 std::vector<Stage> GamePlaySceneRoomInClean::stages() {
-    Stage floor{
+    return {pile(0), pile(1), pile(2), pile(3), floor(), pillow(), sewing(), sheet()};
+}
+
+Stage GamePlaySceneRoomInClean::floor() {
+    return {
         .name = "floor",
         .after = {kPileNames[0], kPileNames[1], kPileNames[2], kPileNames[3]},
         .pulse = {node(cleaningMachine)},
@@ -141,7 +160,10 @@ std::vector<Stage> GamePlaySceneRoomInClean::stages() {
                 cleaningMachine->setPosition(kMachineHome);
             },
     };
-    Stage pillow{
+}
+
+Stage GamePlaySceneRoomInClean::pillow() {
+    return {
         .name = "pillow",
         .pulse = {node(tornPillow)},
         .target = node(tornPillow),
@@ -154,7 +176,10 @@ std::vector<Stage> GamePlaySceneRoomInClean::stages() {
                 scaleSet({pillowBackdrop, pillowCloseUp, needleButton, pillowTear}, 1.0f, 0.25f);
             },
     };
-    Stage sewing{
+}
+
+Stage GamePlaySceneRoomInClean::sewing() {
+    return {
         .name = "needle",
         .pulse = {node(needleButton)},
         .target = node(needleButton),
@@ -169,7 +194,10 @@ std::vector<Stage> GamePlaySceneRoomInClean::stages() {
             },
         .steps = [this] { return stitchingSteps(); },
     };
-    Stage sheet{
+}
+
+Stage GamePlaySceneRoomInClean::sheet() {
+    return {
         .name = "bedSheet",
         .voice = "sounds/room-cleaning/speaking/move-bed-sheet.mp3",
         .onOpen = [this] { showHand({408, 240}); },
@@ -192,7 +220,6 @@ std::vector<Stage> GamePlaySceneRoomInClean::stages() {
                 });
             },
     };
-    return {pile(0), pile(1), pile(2), pile(3), floor, pillow, sewing, sheet};
 }
 
 // 5.25 s from the tap to the bed sheet's stage; the needle sound loops for the first 5.

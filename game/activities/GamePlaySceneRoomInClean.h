@@ -7,7 +7,8 @@
 
 class GamePlaySceneRoomInClean : public ActivityScene {
 public:
-    HOTEL_SCENE(GamePlaySceneRoomInClean)
+    HOTEL_SCENE(GamePlaySceneRoomInClean, route::kRoomInside)
+    static const shell::ScenePictures& pictures();   // its picture lists, in its source file
     GamePlaySceneRoomInClean();
 
     // --- props (tests read them) ----------------------------------------------
@@ -33,6 +34,10 @@ protected:
     std::vector<Stage> stages() override;
 
 private:
+    Stage floor();
+    Stage pillow();
+    Stage sewing();
+    Stage sheet();
     Stage pile(int n);
     engine::IntervalAction* stitchingSteps();
 };

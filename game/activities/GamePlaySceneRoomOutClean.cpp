@@ -15,9 +15,6 @@ const ActivityFrame kRoomOutside{
     .handStart = {150, 440},
     .startVoice = "sounds/outside-cleaning/speaking/start.mp3",
     .background = "roomOutsideClean/bg.png",
-    .coinsZ = 0,
-    .expressionsAtCreation = false,
-    .claimsTouches = true,
 };
 
 constexpr int kProps = 3;
@@ -78,8 +75,34 @@ void GamePlaySceneRoomOutClean::buildProps() {
     waterSpray->stopSystem();
 }
 
+// What it loads while it is built, and later in play (decoded ahead).
+const shell::ScenePictures& GamePlaySceneRoomOutClean::pictures() {
+    using namespace shell::pictures;
+    static const shell::ScenePictures lists{
+        .built = join({kActivityFrame, {
+            "roomOutsideClean/bg.png", "roomOutsideClean/Door/0.png", "roomOutsideClean/paint.png",
+            "roomOutsideClean/boy/boy.png", "roomOutsideClean/boy/eyeWhite.png",
+            "roomOutsideClean/boy/lenz.png", "roomOutsideClean/boy/lips/0.png",
+            "roomOutsideClean/girl/girl.png", "roomOutsideClean/girl/whitePart.png",
+            "roomOutsideClean/girl/lenz.png", "roomOutsideClean/girl/lips/0.png",
+            "roomOutsideClean/spider1.png", "roomOutsideClean/spider2.png", "roomOutsideClean/brushBtn.png",
+            "roomOutsideClean/brush.png", "roomOutsideClean/tree.png", "roomOutsideClean/showerBtn.png",
+            "roomOutsideClean/sweeper.png", "roomOutsideClean/keyBtn.png", "roomOutsideClean/key/bg.png",
+            "roomOutsideClean/key/btn.png", "roomOutsideClean/key/rotate.png", "roomOutsideClean/key/lock.png",
+            "roomOutsideClean/key/0.png", "roomOutsideClean/key/1.png", "roomOutsideClean/key/2.png",
+            "eyeBlinks/room out side/eye-close-boy.png", "eyeBlinks/room out side/eye-close-girl.png",
+            "particles/drop.png"}}),
+        .inPlay = join({{"particles/dust.png", "particles/paint.png", "roomOutsideClean/Door/1.png"}, kCoinFlight}),
+    };
+    return lists;
+}
+
 std::vector<Stage> GamePlaySceneRoomOutClean::stages() {
-    Stage sweeping{
+    return {sweeping(), painting(), watering(), keyButtonTap(), unlocking()};
+}
+
+Stage GamePlaySceneRoomOutClean::sweeping() {
+    return {
         .name = "spiders",
         .pulse = {node(sweeper)},
         .gate = Gate::Rub,
@@ -116,7 +139,10 @@ std::vector<Stage> GamePlaySceneRoomOutClean::stages() {
                 stageDone();
             },
     };
-    Stage painting{
+}
+
+Stage GamePlaySceneRoomOutClean::painting() {
+    return {
         .name = "door",
         .pulse = {node(brush)},
         .gate = Gate::Rub,
@@ -151,7 +177,10 @@ std::vector<Stage> GamePlaySceneRoomOutClean::stages() {
                 stageDone();
             },
     };
-    Stage watering{
+}
+
+Stage GamePlaySceneRoomOutClean::watering() {
+    return {
         .name = "tree",
         .pulse = {node(shower)},
         .target = node(shower),
@@ -163,7 +192,10 @@ std::vector<Stage> GamePlaySceneRoomOutClean::stages() {
             },
         .steps = [this] { return wateringSteps(); },
     };
-    Stage keyButtonTap{
+}
+
+Stage GamePlaySceneRoomOutClean::keyButtonTap() {
+    return {
         .name = "keyButton",
         .voice = "sounds/outside-cleaning/speaking/drag-key-to-door.mp3",
         .pulse = {node(keyButton)},
@@ -176,7 +208,10 @@ std::vector<Stage> GamePlaySceneRoomOutClean::stages() {
             },
         .steps = [] { return act::delay(0.5f); },
     };
-    Stage unlocking{
+}
+
+Stage GamePlaySceneRoomOutClean::unlocking() {
+    return {
         .name = "lock",
         .pulse = {node(lockButton)},
         .target = node(lockButton),
@@ -189,7 +224,6 @@ std::vector<Stage> GamePlaySceneRoomOutClean::stages() {
             },
         .steps = [this] { return unlockingSteps(); },
     };
-    return {sweeping, painting, watering, keyButtonTap, unlocking};
 }
 
 // 4 s from the tap to the key button's stage; the tree grows once, to full size.

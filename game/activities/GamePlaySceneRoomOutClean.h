@@ -8,7 +8,8 @@
 
 class GamePlaySceneRoomOutClean : public ActivityScene {
 public:
-    HOTEL_SCENE(GamePlaySceneRoomOutClean)
+    HOTEL_SCENE(GamePlaySceneRoomOutClean, route::kRoomOutside)
+    static const shell::ScenePictures& pictures();   // its picture lists, in its source file
     GamePlaySceneRoomOutClean();
 
     // --- props (tests read them) ----------------------------------------------
@@ -43,6 +44,11 @@ protected:
     std::vector<Stage> stages() override;
 
 private:
+    Stage sweeping();
+    Stage painting();
+    Stage watering();
+    Stage keyButtonTap();
+    Stage unlocking();
     engine::IntervalAction* wateringSteps();
     engine::IntervalAction* unlockingSteps();
 };

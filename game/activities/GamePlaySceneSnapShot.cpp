@@ -3,7 +3,7 @@
 #include "engine/core/event.h"
 #include "engine/platform/files.h"
 #include "engine/media/menu.h"
-#include "engine/media/renderer.h"
+#include "engine/media/capture.h"
 #include "engine/media/sprite.h"
 #include "engine/media/texture.h"
 #include "engine/base/trace.h"
@@ -14,6 +14,16 @@
 #include <filesystem>
 
 using namespace engine;
+
+// What it loads while it is built, and later in play (decoded ahead).
+const shell::ScenePictures& GamePlaySceneSnapShot::pictures() {
+    using namespace shell::pictures;
+    static const shell::ScenePictures lists{
+        .built = join({kExitDialog, kCoins, {
+            "Dress/home.png", "Dress/save.png", "black.png"}}),
+    };
+    return lists;
+}
 
 bool GamePlaySceneSnapShot::init() {
     if (!loadAd::init()) return false;
@@ -55,14 +65,12 @@ bool GamePlaySceneSnapShot::init() {
 }
 
 void GamePlaySceneSnapShot::eventHandler(Ref* sender) {
-    stopAllEffect();
-    playEffect("sounds/selection.mp3", false);
     if (sender == homeButton) {
-        homeButton->setEnabled(false);
-        Director::instance().getEventDispatcher().removeAllEventListeners();
-        runScene(route::make(route::kMainMenu));
+        leave({.to = route::kMainMenu, .stopActions = false, .pressed = homeButton, .hush = false});
         return;
     }
+    stopAllEffect();
+    playEffect("sounds/selection.mp3", false);
     if (sender != saveButton) return;
     saveButton->setEnabled(false);
     snapMenu->setVisible(false);

@@ -13,7 +13,8 @@ class exitMenu;
 
 class GamePlaySceneSnapShot : public loadAd {
 public:
-    HOTEL_SCENE(GamePlaySceneSnapShot)
+    HOTEL_SCENE(GamePlaySceneSnapShot, route::kPhoto)
+    static const shell::ScenePictures& pictures();   // its picture lists, in its source file
     static constexpr const char* kPhotoFile = "GalleryImageName.png";
 
     bool init() override;

@@ -14,9 +14,6 @@ const ActivityFrame kSwimmingPool{
     .handStart = {160, 120},   // by the broken wall
     .startVoice = "sounds/pool-cleaning/speaking/start.mp3",
     .background = "swinmingPool/bg.png",
-    .coinsZ = 0,
-    .expressionsAtCreation = false,
-    .claimsTouches = true,
 };
 
 const char* const kSelection = "sounds/selection.mp3";
@@ -108,6 +105,33 @@ void GamePlaySceneSwimmingPool::buildProps() {
     for (Sprite* s : {brokenUmbrella, umbrellaButtonPlate, umbrellaHammerButton, brokenChair,
                       glueButtonPlate, glueButton, chairButtonPlate, chairHammerButton, glue, glueTube})
         s->setScale(0);
+}
+
+// What it loads while it is built, and later in play (decoded ahead).
+const shell::ScenePictures& GamePlaySceneSwimmingPool::pictures() {
+    using namespace shell::pictures;
+    static const shell::ScenePictures lists{
+        .built = join({kActivityFrame, {
+            "swinmingPool/floor.png", "swinmingPool/water.png", "swinmingPool/bg.png",
+            "swinmingPool/Button/back.png", "swinmingPool/Button/0.png", "swinmingPool/Button/1.png",
+            "swinmingPool/Button/2.png", "swinmingPool/Button/3.png", "swinmingPool/Button/4.png",
+            "swinmingPool/swiing/girl-2.png", "swinmingPool/boy 2.png",
+            "eyeBlinks/swiming pool/eye-close-boy.png", "eyeBlinks/swiming pool/eye-close-girl.png",
+            "swinmingPool/swiing/Ball/ball-1.png", "swinmingPool/swiing/Ball/ball.png",
+            "swinmingPool/tube.png", "swinmingPool/wall/floor.png", "swinmingPool/extraWater.png",
+            "swinmingPool/pipe.png", "washRoom/floor/bg.png", "swinmingPool/wall/floor2.png",
+            "washRoom/floor/table.png", "washRoom/floor/cementBox.png", "washRoom/floor/balti.png",
+            "washRoom/floor/bowl.png", "washRoom/floor/cement.png", "washRoom/floor/krandi2.png",
+            "swinmingPool/swiing/unambrela/break.png", "swinmingPool/chair/back.png",
+            "swinmingPool/chair/hammerBtn.png", "swinmingPool/chair/breakChair.png",
+            "swinmingPool/swiing/chair/glue button.png", "swinmingPool/swiing/chair/glue.png",
+            "swinmingPool/swiing/chair/glue-tube.png"}}),
+        .inPlay = join({{"particles/drop.png", "swinmingPool/sponge.png"}, kCementCloseUp,
+            {"swinmingPool/chair/hammer.png", "swinmingPool/swiing/unambrela/umbrella.png",
+             "swinmingPool/chair/chair.png"},
+            kCoinFlight}),
+    };
+    return lists;
 }
 
 std::vector<Stage> GamePlaySceneSwimmingPool::stages() {

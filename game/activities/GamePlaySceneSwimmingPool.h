@@ -9,7 +9,8 @@
 
 class GamePlaySceneSwimmingPool : public ActivityScene {
 public:
-    HOTEL_SCENE(GamePlaySceneSwimmingPool)
+    HOTEL_SCENE(GamePlaySceneSwimmingPool, route::kSwimmingPool)
+    static const shell::ScenePictures& pictures();   // its picture lists, in its source file
     GamePlaySceneSwimmingPool();
 
     // --- props (tests read them) ----------------------------------------------

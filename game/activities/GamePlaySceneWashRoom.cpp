@@ -14,9 +14,6 @@ const ActivityFrame kWashRoom{
     .handStart = {852, 155.5f},   // over the basket
     .startVoice = "sounds/washroom-cleaning/speaking/start.mp3",
     .background = "washRoom/bg.png",
-    .coinsZ = 0,
-    .expressionsAtCreation = false,
-    .claimsTouches = true,
 };
 
 const char* const kSelection = "sounds/selection.mp3";
@@ -75,14 +72,46 @@ std::function<void()> GamePlaySceneWashRoom::slotBack(int i, bool hidesHand) {
     };
 }
 
+// What it loads while it is built, and later in play (decoded ahead).
+const shell::ScenePictures& GamePlaySceneWashRoom::pictures() {
+    using namespace shell::pictures;
+    static const shell::ScenePictures lists{
+        .built = join({kActivityFrame, {
+            "washRoom/bg.png", "washRoom/button/back.png", "washRoom/button/0.png", "washRoom/button/1.png",
+            "washRoom/button/2.png", "diningClean/dirt/1.png", "diningClean/dirt/2.png",
+            "diningClean/dirt/3.png", "washRoom/floorCrack.png", "washRoom/besanDirt.png",
+            "washRoom/bug/0.png", "washRoom/wiper.png", "washRoom/magnifier.png", "washRoom/glass.png",
+            "washRoom/basket1.png", "washRoom/basket2.png", "washRoom/floor/bg.png",
+            "washRoom/floor/floor.png", "washRoom/floor/crack2.png", "washRoom/floor/crack1.png",
+            "washRoom/floor/table.png", "washRoom/floor/cementBox.png", "washRoom/floor/balti.png",
+            "washRoom/floor/bowl.png", "washRoom/floor/cement.png", "washRoom/floor/krandi2.png",
+            "washRoom/bug/1.png", "washRoom/bug/2.png", "washRoom/bug/3.png", "washRoom/bug/4.png",
+            "washRoom/bug/5.png", "washRoom/bug/6.png", "washRoom/bug/7.png", "washRoom/bug/8.png",
+            "washRoom/bug/9.png", "washRoom/bug/10.png", "washRoom/bug/11.png", "washRoom/bug/12.png",
+            "washRoom/bug/13.png"}}),
+        .inPlay = join({{"washRoom/cleaner.png", "washRoom/cleanerWithGlass.png", "washRoom/tiltBottle.png",
+             "particles/drop.png", "washRoom/brush.png"},
+            kCementCloseUp, {"washRoom/cementOnCrack.png", "particles/dust.png"}, kCoinFlight}),
+    };
+    return lists;
+}
+
 std::vector<Stage> GamePlaySceneWashRoom::stages() {
-    const NodeRef theHand = [this]() -> Node* { return hand; };   // made after the stages
-    Stage magnifierStage{
+    std::vector<Stage> list{magnifierDrop(), cleaner(), dustbin(), spray(), crackBrush()};
+    for (Stage& s : closeUp.stages()) list.push_back(std::move(s));
+    list.push_back(paint());
+    list.push_back(wipe());
+    return list;
+}
+
+// made after the stages
+Stage GamePlaySceneWashRoom::magnifierDrop() {
+    return {
         .name = "magnifier",
         .pulse = {node(magnifier)},
         .gate = Gate::Drop,
         .target = node(magnifier),
-        .onto = theHand,   // the hand waits over the basket
+        .onto = [this] { return hand; },   // the hand (made after the stages) waits over the basket
         .staysHeld = true,
         .picked =
             [this] {
@@ -106,7 +135,10 @@ std::vector<Stage> GamePlaySceneWashRoom::stages() {
                 stageDone();
             },
     };
-    Stage cleaner{
+}
+
+Stage GamePlaySceneWashRoom::cleaner() {
+    return {
         .name = "cleaner",
         .pulse = {slot(0)},
         .gate = Gate::Drop,
@@ -128,7 +160,10 @@ std::vector<Stage> GamePlaySceneWashRoom::stages() {
                 brokenGlass->setVisible(false);
             },
     };
-    Stage dustbin{
+}
+
+Stage GamePlaySceneWashRoom::dustbin() {
+    return {
         .name = "dustbin",
         .pulse = {slot(0)},
         .target = slot(0),
@@ -161,12 +196,15 @@ std::vector<Stage> GamePlaySceneWashRoom::stages() {
                 });
             },
     };
-    Stage spray{
+}
+
+Stage GamePlaySceneWashRoom::spray() {
+    return {
         .name = "spray",
         .pulse = {slot(1)},
         .gate = Gate::Drop,
         .target = slot(1),
-        .onto = theHand,   // the hand points at the germs
+        .onto = [this] { return hand; },   // the hand (made after the stages) points at the germs
         .staysHeld = true,
         .picked =
             [this] {
@@ -208,12 +246,15 @@ std::vector<Stage> GamePlaySceneWashRoom::stages() {
                 });
             },
     };
-    Stage crackBrush{
+}
+
+Stage GamePlaySceneWashRoom::crackBrush() {
+    return {
         .name = "crackBrush",
         .pulse = {slot(2)},
         .gate = Gate::Drop,
         .target = slot(2),
-        .onto = theHand,   // the hand points at the crack
+        .onto = [this] { return hand; },   // the hand (made after the stages) points at the crack
         .staysHeld = true,
         .picked =
             [this] {
@@ -229,8 +270,11 @@ std::vector<Stage> GamePlaySceneWashRoom::stages() {
             },
         .steps = [this] { return closeUp.openSteps(); },
     };
-    // The patch fades only while the brush is on it: 226 rubbing moves from opaque.
-    Stage paint{
+}
+
+// The patch fades only while the brush is on it: 226 rubbing moves from opaque.
+Stage GamePlaySceneWashRoom::paint() {
+    return {
         .name = "paint",
         .pulse = {slot(2)},
         .gate = Gate::Rub,
@@ -257,7 +301,10 @@ std::vector<Stage> GamePlaySceneWashRoom::stages() {
                 restoreSlot(2, 4);
             },
     };
-    Stage wipe{
+}
+
+Stage GamePlaySceneWashRoom::wipe() {
+    return {
         .name = "wiper",
         .voice = "sounds/washroom-cleaning/speaking/tiles-fine.mp3",
         .pulse = {node(wiper)},
@@ -293,10 +340,4 @@ std::vector<Stage> GamePlaySceneWashRoom::stages() {
                 });
             },
     };
-
-    std::vector<Stage> list{magnifierStage, cleaner, dustbin, spray, crackBrush};
-    for (Stage& s : closeUp.stages()) list.push_back(std::move(s));
-    list.push_back(paint);
-    list.push_back(wipe);
-    return list;
 }

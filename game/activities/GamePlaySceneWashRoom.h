@@ -9,7 +9,8 @@
 
 class GamePlaySceneWashRoom : public ActivityScene {
 public:
-    HOTEL_SCENE(GamePlaySceneWashRoom)
+    HOTEL_SCENE(GamePlaySceneWashRoom, route::kWashRoom)
+    static const shell::ScenePictures& pictures();   // its picture lists, in its source file
     GamePlaySceneWashRoom();
 
     // --- props (tests read them) ----------------------------------------------
@@ -40,6 +41,13 @@ protected:
     std::vector<Stage> stages() override;
 
 private:
+    Stage magnifierDrop();
+    Stage cleaner();
+    Stage dustbin();
+    Stage spray();
+    Stage crackBrush();
+    Stage paint();
+    Stage wipe();
     // A tool picked from slot i: lifting the finger puts the slot's button back, pulsing.
     std::function<void()> slotBack(int i, bool hidesHand);
 };

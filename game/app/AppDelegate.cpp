@@ -1,6 +1,8 @@
 #include "game/app/AppDelegate.h"
 #include "engine/core/director.h"
 #include "engine/platform/files.h"
+#include "engine/platform/language.h"
+#include "engine/base/trace.h"
 #include "engine/core/node.h"
 #include "engine/platform/settings.h"
 #include "game/app/SceneList.h"
@@ -23,6 +25,11 @@ bool AppDelegate::applicationDidFinishLaunching() {
     auto& files = engine::Files::instance();
     for (const char* dir : {"Armatures", "misc", "scenes", "sounds"}) files.addSearchPath(dir);
     app::addScenes();
+    // The one mark the language leaves: everything after it is the same in every language.
+    const auto& lang = engine::Language::instance();
+    if (lang.missed().empty()) engine::Trace::instance().record("lang", {engine::TraceField::str("code", lang.code())});
+    else engine::Trace::instance().record("lang", {engine::TraceField::str("code", lang.code()),
+                                                   engine::TraceField::str("asked", lang.missed())});
     director.runWithScene(firstScene ? firstScene() : route::make(route::kPolicy));
     return true;
 }

@@ -2,7 +2,9 @@
 #include "engine/platform/audio.h"
 #include "engine/core/director.h"
 #include "engine/platform/files.h"
+#include "engine/platform/language.h"
 #include "engine/base/random.h"
+#include "engine/base/ref.h"
 #include "engine/media/renderer.h"
 #include "engine/platform/settings.h"
 #include "engine/media/texture.h"
@@ -17,6 +19,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <istream>
 #include <sstream>
@@ -61,10 +64,14 @@ bool parseScreen(const std::string& s, engine::Size& out) {
     return true;
 }
 
+// The six characters word splitting (operator>>) takes for space: trimming and
+// splitting must agree, or a line of a vertical tab has no words.
+constexpr const char* kSpace = " \t\n\v\f\r";
+
 std::string trim(const std::string& s) {
-    size_t b = s.find_first_not_of(" \t\r\n");
+    size_t b = s.find_first_not_of(kSpace);
     if (b == std::string::npos) return {};
-    size_t e = s.find_last_not_of(" \t\r\n");
+    size_t e = s.find_last_not_of(kSpace);
     return s.substr(b, e - b + 1);
 }
 
@@ -80,7 +87,8 @@ std::string makeTempDir() {
 std::string usage(const char* program) {
     return std::string("usage: ") + program +
            " [--writable DIR] [--seed N] [--start SCENE] [--screen WxH] [--promo-server URL]"
-           " [--script FILE] [--trace FILE|-|none] [--render] [--frames N] [--parental-gate]\n";
+           " [--script FILE] [--trace FILE|-|none] [--render] [--frames N] [--parental-gate]"
+           " [--lang CODE]\n";
 }
 
 bool parseOptions(int argc, char** argv, RunOptions& out, std::string& error) {
@@ -105,6 +113,7 @@ bool parseOptions(int argc, char** argv, RunOptions& out, std::string& error) {
         else if (opt == "--promo-server") out.promoServer = v;
         else if (opt == "--script") out.script = v;
         else if (opt == "--trace") out.trace = v;
+        else if (opt == "--lang") out.lang = v;
         else if (opt == "--seed" && parseInt(v, 0, INT64_MAX, n)) out.seed = static_cast<uint64_t>(n);
         else if (opt == "--frames" && parseInt(v, 0, INT32_MAX, n)) out.frames = static_cast<int>(n);
         else if (opt == "--screen" && parseScreen(v, out.screen)) continue;
@@ -129,6 +138,7 @@ GameRunner::~GameRunner() {
         std::error_code ec;
         fs::remove_all(writable_, ec);
     }
+    engine::Files::unlockDirectory(lock_);
 }
 
 bool GameRunner::launch(std::string& error, std::unique_ptr<engine::AudioBackend> audio) {
@@ -144,9 +154,10 @@ bool GameRunner::launch(std::string& error, std::unique_ptr<engine::AudioBackend
             error = "cannot write the trace to " + opts_.trace;
             return false;
         }
-        sink_ = engine::Trace::instance().addSink([f = traceOut_](const std::string& line) {
-            std::fwrite(line.data(), 1, line.size(), f);
-            std::fputc('\n', f);
+        sink_ = engine::Trace::instance().addSink([this](const std::string& line) {
+            if (traceError_) return;
+            if (std::fwrite(line.data(), 1, line.size(), traceOut_) != line.size() || std::fputc('\n', traceOut_) == EOF)
+                traceError_ = errno ? errno : EIO;
         });
     }
     writable_ = opts_.writable;
@@ -159,11 +170,20 @@ bool GameRunner::launch(std::string& error, std::unique_ptr<engine::AudioBackend
         }
     }
     engine::Files::instance().setWritablePath(writable_);
+    // Before anything there is read, swept or written: a second instance would
+    // delete the first one's downloads and overwrite its settings.
+    std::string why;
+    lock_ = engine::Files::lockDirectory(engine::Files::instance().writablePath(), why);
+    if (lock_ < 0) {
+        error = why + "; exiting";
+        return false;
+    }
     engine::Settings::instance().open(writable_);
     engine::rng().seed(opts_.seed);
     engine::Audio::instance().setBackend(audio ? std::move(audio) : engine::makeRecordingAudio());
     if (!opts_.promoServer.empty()) Promotion::setServerBase(opts_.promoServer);
     if (opts_.parentalGate) ParentalGate::setEnabled(true);
+    if (!opts_.lang.empty()) engine::chooseLanguage(opts_.lang);
 
     AppDelegate::initGLContextAttrs();
     app_.framePixels = opts_.screen;
@@ -194,6 +214,8 @@ void GameRunner::frame() {
     for (int waited = 0; waited < kServiceWaitMs && d.servicesBusy(); waited += kServiceSliceMs)
         d.waitForServices(kServiceSliceMs);
     d.tick(engine::kFrameStep);
+    // The trace is the run's output: once it cannot be written the run is over.
+    if (traceError_ && !ended()) d.end(kTraceFailed);
 }
 
 void GameRunner::advance(double seconds) {
@@ -226,7 +248,7 @@ void GameRunner::key(engine::KeyCode code) {
 bool GameRunner::capture(const std::string& path) {
     settleCapture();
     engine::Renderer& r = ensureRenderer();
-    r.renderFrame();
+    Director::instance().drawFrame(r);
     std::error_code ec;
     fs::path abs = fs::absolute(path, ec);
     if (abs.has_parent_path()) fs::create_directories(abs.parent_path(), ec);
@@ -248,7 +270,7 @@ bool GameRunner::runLine(const std::string& raw) {
     settleCapture();
     std::string line = trim(raw);
     if (line.empty() || line[0] == '#') return true;
-    size_t sp = line.find_first_of(" \t");
+    size_t sp = line.find_first_of(kSpace);
     std::string cmd = line.substr(0, sp);
     if (cmd == "host") {
         // The whole rest is the envelope: a '#' inside JSON is no comment.
@@ -264,6 +286,7 @@ bool GameRunner::runLine(const std::string& raw) {
     std::istringstream in(trim(line.substr(0, line.find('#'))));
     std::vector<std::string> args;
     for (std::string w; in >> w;) args.push_back(w);
+    if (args.empty()) return true;   // never, once trimmed alike; erase() must not meet an empty list
     args.erase(args.begin());
 
     std::vector<double> nums;
@@ -361,8 +384,17 @@ void GameRunner::runScript(std::istream& in) {
 int GameRunner::finish() {
     settleCapture();
     // Ending the loop flushes settings and records "exit".
-    if (!ended()) Director::instance().end(rejected_ ? 2 : 0);
-    if (traceOut_) std::fflush(traceOut_);
+    if (!ended()) Director::instance().end(traceError_ ? kTraceFailed : rejected_ ? 2 : 0);
+    // What the last frame or the input after it let go of (the actions a press
+    // stopped as a fade began, their targets) waits in the pool for a frame
+    // end that never comes: the loop is over, release it now.
+    for (int i = 0; i < 8; ++i) engine::AutoreleasePool::instance().drain();
+    if (traceOut_ && std::fflush(traceOut_) != 0 && !traceError_) traceError_ = errno ? errno : EIO;
+    if (traceError_) {
+        std::fprintf(stderr, "cannot write the trace to %s: %s\n", opts_.trace.empty() ? "-" : opts_.trace.c_str(),
+                     std::strerror(traceError_));
+        return kTraceFailed;
+    }
     return Director::instance().exitStatus();
 }
 

@@ -15,6 +15,7 @@
 #pragma once
 #include "engine/platform/audio.h"
 #include "engine/core/event.h"
+#include "engine/media/capture_job.h"
 #include "engine/media/renderer.h"
 #include "engine/base/types.h"
 #include "game/app/AppDelegate.h"
@@ -39,6 +40,7 @@ struct RunOptions {
     bool render = false;             // draw every frame (captures draw on their own)
     int frames = -1;                 // desktop runner: end after N frames (-1: never)
     bool parentalGate = false;       // the grown-ups' gate on (it may also be on by the build)
+    std::string lang;                // a language tag ("es", "de_DE.UTF-8"); empty: the one already chosen
 };
 
 // Fills `out` from argv; false with `error` set on an unknown or bad option.
@@ -78,9 +80,12 @@ public:
     // Lines until the stream ends or the game ends.
     void runScript(std::istream& in);
     // Ends the main loop if the game has not (which flushes settings and
-    // records "exit") and returns the status: the game's own when it ended,
-    // else 2 when a script line was rejected, else 0. Call once, at the end.
+    // records "exit") and returns the status: 3 with one line on standard
+    // error when the trace could not be written (a failed write also ends
+    // the run at that frame), else the game's own when it ended, else 2 when
+    // a script line was rejected, else 0. Call once, at the end.
     int finish();
+    static constexpr int kTraceFailed = 3;
 
     const RunOptions& options() const { return opts_; }
     const std::string& writableDir() const { return writable_; }
@@ -93,8 +98,10 @@ private:
     AppDelegate app_;
     std::string writable_;
     bool ownsWritable_ = false;
+    int lock_ = -1;                  // the writable directory's lock, held to the end
     std::FILE* traceOut_ = nullptr;
     int sink_ = 0;
+    int traceError_ = 0;             // errno of the first failed trace write
     std::unique_ptr<engine::Renderer> renderer_;
     engine::CaptureJob shot_;
     std::string shotPath_, shotFile_;

@@ -16,21 +16,26 @@
 
 namespace app {
 
+namespace {
+template <class Scene>
+void add() { route::add(Scene::kRoute, &Scene::createScene, &shell::picturesOf<Scene>); }
+} // namespace
+
 // One line per scene class.
 void addScenes() {
-    route::add(route::kPolicy, &Policy::createScene);
-    route::add(route::kSplash, &Splash::createScene);
-    route::add(route::kMainMenu, &MainMenu::createScene);
-    route::add(route::kHub, &GamePlaySceneSelect::createScene);
-    route::add(route::kReception, &GamePlayScenePassport::createScene);
-    route::add(route::kRoomOutside, &GamePlaySceneRoomOutClean::createScene);
-    route::add(route::kRoomInside, &GamePlaySceneRoomInClean::createScene);
-    route::add(route::kWashRoom, &GamePlaySceneWashRoom::createScene);
-    route::add(route::kDiningHall, &GamePlaySceneDiningClean::createScene);
-    route::add(route::kSwimmingPool, &GamePlaySceneSwimmingPool::createScene);
-    route::add(route::kDecoration, &GamePlaySceneDress::createScene);
-    route::add(route::kPhoto, &GamePlaySceneSnapShot::createScene);
-    route::add("ExitDialogRoom", &ExitDialogRoom::createScene);
+    add<Policy>();
+    add<Splash>();
+    add<MainMenu>();
+    add<GamePlaySceneSelect>();
+    add<GamePlayScenePassport>();
+    add<GamePlaySceneRoomOutClean>();
+    add<GamePlaySceneRoomInClean>();
+    add<GamePlaySceneWashRoom>();
+    add<GamePlaySceneDiningClean>();
+    add<GamePlaySceneSwimmingPool>();
+    add<GamePlaySceneDress>();
+    add<GamePlaySceneSnapShot>();
+    add<ExitDialogRoom>();
 }
 
 } // namespace app

@@ -36,6 +36,19 @@ IntervalAction* treeIdle(float wait, int r) {
 }
 } // namespace
 
+// What it loads while it is built, and later in play (decoded ahead).
+const shell::ScenePictures& GamePlaySceneSelect::pictures() {
+    using namespace shell::pictures;
+    static const shell::ScenePictures lists{
+        .built = join({kExitDialog, kBand, {
+            "selection/bg.png", "particles/flower.png", "selection/tree.png", "selection/cloud.png",
+            "selection/btn_0.png", "selection/btn_1.png", "selection/btn_2.png", "selection/btn_3.png",
+            "selection/btn_4.png", "selection/btn_5.png", "selection/btn_6.png", "black.png"}}),
+        .inPlay = {"particles/spark.png"},
+    };
+    return lists;
+}
+
 bool GamePlaySceneSelect::init() {
     if (!loadAd::init()) return false;
     TextureCache::instance().removeAllTextures();
@@ -124,25 +137,18 @@ void GamePlaySceneSelect::onEnterTransitionDidFinish() {
 }
 
 void GamePlaySceneSelect::eventHandler(Ref* sender) {
-    stopAllActions();
-    stopAllEffect();
     if (sender == backButton) {
-        beginLeaving(backButton);
-        Director::instance().replaceSceneWithFade(route::make(route::kMainMenu), kFade);
+        leave({.to = route::kMainMenu, .fade = kFade, .pressed = backButton, .hush = false});
         return;
     }
+    stopAllActions();
+    stopAllEffect();
     if (sender == nextButton) {
         openRoom();
         return;
     }
     auto room = std::find(roomButtons.begin(), roomButtons.end(), sender);
     if (room != roomButtons.end()) chooseRoom(static_cast<int>(room - roomButtons.begin()));
-}
-
-void GamePlaySceneSelect::beginLeaving(MenuItemImage* pressed) {
-    pressed->setEnabled(false);
-    playEffect("sounds/selection.mp3", false);
-    Director::instance().getEventDispatcher().removeAllEventListeners();
 }
 
 void GamePlaySceneSelect::chooseRoom(int i) {
@@ -171,10 +177,14 @@ void GamePlaySceneSelect::openRoom() {
         log("room %d (%s) is not built yet", selectedRoom, target);
         return;
     }
-    beginLeaving(nextButton);
+    // The sound and the listeners go at the tap; the switch after the button's squash.
+    nextButton->setEnabled(false);
+    playEffect("sounds/selection.mp3", false);
+    Director::instance().getEventDispatcher().removeAllEventListeners();
     nextButton->runAction(act::sequence({act::scaleTo(0.2f, 0.9f, 1.1f), act::scaleTo(0.15f, 1.1f, 0.9f),
                                          act::scaleTo(0.1f, 1.0f, 1.0f), act::call([this, target] {
-                                             nextButton->setEnabled(false);
-                                             Director::instance().replaceSceneWithFade(route::make(target), kFade);
+                                             leave({.to = target, .fade = kFade, .stopActions = false,
+                                                    .stopEffects = false, .selectionSound = false,
+                                                    .pressed = nextButton, .hush = false});
                                          })}));
 }

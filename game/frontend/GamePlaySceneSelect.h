@@ -12,7 +12,8 @@ class exitMenu;
 
 class GamePlaySceneSelect : public loadAd {
 public:
-    HOTEL_SCENE(GamePlaySceneSelect)
+    HOTEL_SCENE(GamePlaySceneSelect, route::kHub)
+    static const shell::ScenePictures& pictures();   // its picture lists, in its source file
     static constexpr float kStripWidth = 3602;
     static constexpr int kRooms = 7;
     // The scene class each room button opens, by index.
@@ -38,5 +39,4 @@ private:
     void chooseRoom(int index);
     void openRoom();
     // The common start of both ways out: no second press, no touches during the fade.
-    void beginLeaving(engine::MenuItemImage* pressed);
 };

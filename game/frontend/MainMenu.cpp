@@ -30,6 +30,24 @@ Sprite* addSprite(Node* parent, const char* image, Vec2 at, int z) {
 Vec2 halfSize(const Node* n) { return {n->getContentSize().width / 2, n->getContentSize().height / 2}; }
 } // namespace
 
+// What it loads while it is built, and later in play (decoded ahead).
+const shell::ScenePictures& MainMenu::pictures() {
+    using namespace shell::pictures;
+    static const shell::ScenePictures lists{
+        .built = join({kExitDialog, {
+            "mainMenu/bg.png", "mainMenu/play_btn.png", "mainMenu/more_fun.png", "particles/spark.png",
+            "mainMenu/boy/boy.png", "mainMenu/boy/white.png", "mainMenu/boy/lens.png",
+            "eyeBlinks/mian/eye-close-boy.png", "mainMenu/boy-lips/0.png", "mainMenu/girl/girl.png",
+            "mainMenu/girl/white.png", "mainMenu/girl/lens.png", "eyeBlinks/mian/eye-close-girl.png",
+            "mainMenu/girl-lips/0.png", "mainMenu/title.png", "mainMenu/pFront.png", "particles/star.png",
+            "black.png", "scenes/mainAd/privacy.png", "scenes/mainAd/newImg.png", "scenes/mainAd/newFrame.png",
+            "scenes/mainAd/ad.png", "scenes/mainAd/cross.png", "scenes/mainAd/dim.png",
+            "scenes/mainAd/modal.png", "scenes/mainAd/link.png", "scenes/mainAd/ok.png"}}),
+        .inPlay = {"mainMenu/boy-lips/1.png", "mainMenu/boy-lips/2.png"},
+    };
+    return lists;
+}
+
 bool MainMenu::init() {
     if (!loadAd::init()) return false;
     TextureCache::instance().removeAllTextures();
@@ -187,7 +205,6 @@ void MainMenu::leaveForHub() {
     loadBannerAd(this);
     Settings::instance().setBool(key::isOnMain, false);
     host::send(msg::showAd);
-    stopAllActions();
-    unscheduleAllCallbacks();
-    runScene(route::make(route::kHub));
+    leave({.to = route::kHub, .stopEffects = false, .settle = [this] { unscheduleAllCallbacks(); },
+           .selectionSound = false, .hush = false, .dropListeners = false});
 }

@@ -12,7 +12,8 @@ class mainAd;
 
 class MainMenu : public loadAd {
 public:
-    HOTEL_SCENE(MainMenu)
+    HOTEL_SCENE(MainMenu, route::kMainMenu)
+    static const shell::ScenePictures& pictures();   // its picture lists, in its source file
     static constexpr const char* kMoreFunUrl = "market://search?q=pub:Quellon+Development";
 
     bool init() override;

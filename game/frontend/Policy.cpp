@@ -30,5 +30,8 @@ void Policy::writeLaunchDefaults() {
 
 void Policy::onEnterTransitionDidFinish() {
     loadAd::onEnterTransitionDidFinish();
-    runAction(engine::act::sequence({engine::act::delay(0.4f), engine::act::call([this] { runScene(route::make(route::kSplash)); })}));
+    runAction(engine::act::sequence({engine::act::delay(0.4f), engine::act::call([this] {
+        leave({.to = route::kSplash, .stopActions = false, .stopEffects = false, .selectionSound = false, .hush = false,
+               .dropListeners = false});
+    })}));
 }

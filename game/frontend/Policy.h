@@ -6,7 +6,7 @@
 
 class Policy : public loadAd {
 public:
-    HOTEL_SCENE(Policy)
+    HOTEL_SCENE(Policy, route::kPolicy)
     bool init() override;
     void onEnterTransitionDidFinish() override;
     // The values every launch starts from, in their fixed order.

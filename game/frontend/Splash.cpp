@@ -38,6 +38,16 @@ void Splash::resetPromotion() {
         s.setBool(k, false);
 }
 
+// What it loads while it is built, and later in play (decoded ahead).
+const shell::ScenePictures& Splash::pictures() {
+    using namespace shell::pictures;
+    static const shell::ScenePictures lists{
+        .built = {"scenes/splash/bg.png", "scenes/splash/podium.png", "scenes/splash/logo.png", "scenes/splash/name.png",
+            "scenes/splash/sub.png", "particles/star.png", "particles/candy.png"},
+    };
+    return lists;
+}
+
 bool Splash::init() {
     if (!loadAd::init()) return false;
     TextureCache::instance().removeAllTextures();
@@ -83,7 +93,7 @@ void Splash::loadNextScene() {
     log("load next scene crash");
     leaving = true;
     runAction(act::sequence({act::delay(kLeaveDelay), act::call([this] {
-                                 Director::instance().getEventDispatcher().removeAllEventListeners();
-                                 runScene(route::make(route::kMainMenu));
+                                 leave({.to = route::kMainMenu, .stopActions = false, .stopEffects = false,
+                                        .selectionSound = false, .hush = false});
                              })}));
 }

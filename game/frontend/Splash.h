@@ -9,7 +9,8 @@ namespace engine { class ParticleSystem; class Timeline; }
 
 class Splash : public loadAd {
 public:
-    HOTEL_SCENE(Splash)
+    HOTEL_SCENE(Splash, route::kSplash)
+    static const shell::ScenePictures& pictures();   // its picture lists, in its source file
     bool init() override;
     void onEnterTransitionDidFinish() override;
     // Starts the switch to the main menu; later calls do nothing.

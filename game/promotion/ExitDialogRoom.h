@@ -7,6 +7,6 @@
 
 class ExitDialogRoom : public loadAd {
 public:
-    HOTEL_SCENE(ExitDialogRoom)
+    HOTEL_SCENE(ExitDialogRoom, route::kExitDialogRoom)
     bool init() override;
 };

@@ -9,6 +9,7 @@
 // and the checks on downloaded pictures.
 #pragma once
 #include "engine/core/action.h"
+#include "engine/core/director.h"
 #include "engine/core/event.h"
 #include "engine/platform/http.h"
 #include "engine/base/ref.h"

@@ -2,9 +2,11 @@
 #include "engine/core/action.h"
 #include "engine/core/director.h"
 #include "engine/core/event.h"
+#include "engine/media/layer_color.h"
 #include "engine/media/label.h"
 #include "engine/base/random.h"
 #include "engine/base/trace.h"
+#include "engine/platform/language.h"
 #include "engine/platform/url.h"
 
 using namespace engine;
@@ -49,6 +51,12 @@ LayerColor* box(Node* parent, Color4B colour, Rect r) {
     b->setPosition(r.origin);
     parent->addChild(b, 1);
     return b;
+}
+
+// `pattern` with `slot` replaced by `value`.
+std::string fill(std::string pattern, const std::string& slot, const std::string& value) {
+    if (size_t at = pattern.find(slot); at != std::string::npos) pattern.replace(at, slot.size(), value);
+    return pattern;
 }
 
 std::string progress(const std::array<int, ParentalGate::kDigits>& answer, int entered) {
@@ -121,10 +129,13 @@ void ParentalGate::build() {
     box(this, {0, 0, 0, 160}, {0, 0, 960, 640});
     panel_ = box(this, {250, 246, 236, 255}, kPanel);
     const Color4B ink{40, 40, 60, 255};
-    text(this, "For grown-ups", 30, {480, 470}, ink);
-    std::string question = "Tap " + std::string(kWords[answer_[0]]);
-    for (int i = 1; i < kDigits; ++i) question += std::string(i + 1 < kDigits ? ", " : " and ") + kWords[answer_[size_t(i)]];
-    text(this, question, 28, {480, 405}, ink);
+    Language& lang = Language::instance();
+    text(this, lang.words("For grown-ups"), 30, {480, 470}, ink);
+    std::string list = lang.words(kWords[answer_[0]]);
+    for (int i = 1; i + 1 < kDigits; ++i) list += ", " + lang.words(kWords[answer_[size_t(i)]]);
+    const std::string digits = fill(fill(lang.words("{list} and {last}"), "{list}", list), "{last}",
+                                    lang.words(kWords[answer_[kDigits - 1]]));
+    text(this, fill(lang.words("Tap {digits}"), "{digits}", digits), 28, {480, 405}, ink);
 
     const float rowW = 10 * kButtonW + 9 * kButtonGap;
     for (int i = 0; i < 10; ++i) {

@@ -18,6 +18,7 @@ constexpr const char* kWayIn[] = {kPolicy, kSplash, kMainMenu, kHub};
 struct Entry {
     std::string name;
     Factory make;
+    Pictures pictures;
 };
 
 std::vector<Entry>& registry() {
@@ -62,9 +63,9 @@ std::span<const char* const> likelyNext(std::string_view scene) {
 
 std::span<const char* const> rooms() { return kRooms; }
 
-void add(const char* name, Factory make) {
+void add(const char* name, Factory make, Pictures pictures) {
     if (find(name)) return;
-    registry().push_back({name, make});
+    registry().push_back({name, make, pictures});
 }
 
 engine::Scene* make(std::string_view name) {
@@ -76,5 +77,17 @@ engine::Scene* make(std::string_view name) {
 }
 
 bool has(std::string_view name) { return find(name) != nullptr; }
+
+const shell::ScenePictures& pictures(std::string_view name) {
+    static const shell::ScenePictures none;
+    const Entry* e = find(name);
+    return e && e->pictures ? e->pictures() : none;
+}
+
+std::vector<std::string_view> names() {
+    std::vector<std::string_view> all;
+    for (const Entry& e : registry()) all.push_back(e.name);
+    return all;
+}
 
 } // namespace route

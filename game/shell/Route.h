@@ -3,8 +3,10 @@
 // other; the composition root registers each scene's factory under its name.
 // The names are the ones the trace shows.
 #pragma once
+#include "game/shell/ScenePictures.h"
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace engine { class Scene; }
 
@@ -22,6 +24,8 @@ inline constexpr const char* kDiningHall = "GamePlaySceneDiningClean";
 inline constexpr const char* kSwimmingPool = "GamePlaySceneSwimmingPool";
 inline constexpr const char* kDecoration = "GamePlaySceneDress";
 inline constexpr const char* kPhoto = "GamePlaySceneSnapShot";
+// Off the play: a bare room with the exit dialog, for scripts and screenshots.
+inline constexpr const char* kExitDialogRoom = "ExitDialogRoom";
 
 // The scene a scene's back button leads to, and its next button; null at the ends.
 const char* previous(std::string_view scene);
@@ -34,10 +38,16 @@ std::span<const char* const> likelyNext(std::string_view scene);
 std::span<const char* const> rooms();
 
 using Factory = engine::Scene* (*)();
-// The composition root names every scene once, at start.
-void add(const char* name, Factory make);
+using Pictures = const shell::ScenePictures& (*)();
+// The composition root names every scene once, at start, with its factory
+// and its picture lists.
+void add(const char* name, Factory make, Pictures pictures);
 // A new scene of that name (named so in the trace), or null when none is registered.
 engine::Scene* make(std::string_view name);
 bool has(std::string_view name);
+// A registered scene's picture lists; empty ones for any other name.
+const shell::ScenePictures& pictures(std::string_view name);
+// The registered scenes, in the order they were added.
+std::vector<std::string_view> names();
 
 } // namespace route

@@ -1,12 +1,14 @@
 #include "game/shell/loadAd.h"
 #include "engine/core/action.h"
 #include "engine/core/director.h"
+#include "engine/core/event.h"
 #include "engine/media/menu.h"
 #include "engine/media/particle.h"
 #include "engine/media/progress.h"
 #include "engine/platform/settings.h"
 #include "engine/base/trace.h"
 #include "game/shell/Keys.h"
+#include "game/shell/Route.h"
 #include <algorithm>
 
 using namespace engine;
@@ -37,6 +39,27 @@ void registerAd(const char* name, Node* target, F member) {
 } // namespace
 
 loadAd::~loadAd() = default;
+
+bool loadAd::leads(const Leaving& how) {
+    if (!how.via || (how.to && route::has(how.to))) return true;
+    engine::log("%s: %s leads to %s, not built yet", how.from, how.via, how.to ? how.to : "nothing");
+    return false;
+}
+
+bool loadAd::leave(const Leaving& how) {
+    if (!leads(how)) return false;
+    if (how.stopActions) stopAllActions();
+    if (how.stopEffects) stopAllEffect();
+    if (how.settle) how.settle();
+    if (how.selectionSound) playEffect("sounds/selection.mp3", false);
+    if (how.pressed) how.pressed->setEnabled(false);
+    if (how.hush) hush();
+    if (how.dropListeners) Director::instance().getEventDispatcher().removeAllEventListeners();
+    Scene* next = route::make(how.to ? how.to : "");
+    if (how.fade == 0.4f) runScene(next);
+    else Director::instance().replaceSceneWithFade(next, how.fade);
+    return true;
+}
 
 void loadAd::loadInterAd(Node* layer, Menu* menu) {
     adLayer = layer;

@@ -3,7 +3,10 @@
 // "RecieveCppMessage". Everything runs on the thread that drives the game.
 #include "host/bridge.h"
 #include "engine/base/trace.h"
+#include "engine/platform/language.h"
 #include <jni.h>
+#include <optional>
+#include <string>
 
 namespace {
 
@@ -61,6 +64,17 @@ void callJava(const std::string& text) {
     e->DeleteLocalRef(s);
 }
 
+// UTF-16 rather than GetStringUTFChars: modified UTF-8 would smuggle
+// 0xC0 0x80 and surrogate halves into the parser.
+std::optional<std::string> utf8Of(JNIEnv* e, jstring s) {
+    const jsize n = e->GetStringLength(s);
+    const jchar* chars = e->GetStringChars(s, nullptr);
+    if (!chars) return std::nullopt;
+    std::string utf8 = host::utf8FromUtf16(reinterpret_cast<const char16_t*>(chars), size_t(n));
+    e->ReleaseStringChars(s, chars);
+    return utf8;
+}
+
 } // namespace
 
 extern "C" {
@@ -79,14 +93,13 @@ Java_net_vizuvuduvizudovare_Marivelle_AndroidNDKHelper_CPPNativeCallHandler(JNIE
         engine::log("CPPNativeCallHandler: null envelope ignored");
         return;
     }
-    // UTF-16 rather than GetStringUTFChars: modified UTF-8 would smuggle
-    // 0xC0 0x80 and surrogate halves into the parser.
-    const jsize n = e->GetStringLength(text);
-    const jchar* chars = e->GetStringChars(text, nullptr);
-    if (!chars) return;
-    std::string utf8 = host::utf8FromUtf16(reinterpret_cast<const char16_t*>(chars), size_t(n));
-    e->ReleaseStringChars(text, chars);
-    host::receive(utf8);
+    if (auto utf8 = utf8Of(e, text)) host::receive(*utf8);
+}
+
+JNIEXPORT void JNICALL
+Java_net_vizuvuduvizudovare_Marivelle_AndroidNDKHelper_nativeSetLanguage(JNIEnv* e, jclass, jstring tag) {
+    if (!tag) return;
+    if (auto utf8 = utf8Of(e, tag)) engine::chooseLanguage(*utf8);
 }
 
 } // extern "C"

@@ -18,7 +18,7 @@ const ActivityFrame kWall{
 
 class WallBench : public ActivityScene {
 public:
-    HOTEL_SCENE(WallBench)
+    HOTEL_SCENE(WallBench, "WallBench")
     WallBench() : ActivityScene(kWall) {}
     CementCloseUp closeUp;
     engine::Sprite* opener = nullptr;

@@ -24,7 +24,7 @@ const ActivityFrame kBench{
 // both, and the helpers to work on.
 class Bench : public ActivityScene {
 public:
-    HOTEL_SCENE(Bench)
+    HOTEL_SCENE(Bench, "Bench")
     Bench() : ActivityScene(kBench) {}
     engine::Sprite* patch = nullptr;
     engine::Sprite* box = nullptr;

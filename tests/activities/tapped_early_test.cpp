@@ -40,7 +40,7 @@ protected:
         n->setOpacity(255);
         // To a hundredth of a degree, the turns taken off: a spin's rounding, which point sampling would show.
         n->setRotation(std::fmod(std::round(turned * 100) / 100, 360.0f));
-        r.renderScene(n, r.designToPixels() * parentWorld);
+        r.renderScene(n, engine::Director::instance().designToPixels(engine::Size(kW, kH)) * parentWorld);
         n->setVisible(shown);
         n->setOpacity(opacity);
         n->setRotation(turned);

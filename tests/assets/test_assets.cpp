@@ -1,8 +1,10 @@
 // The shipped files: every entry of the generator's manifest loads with the
 // engine's own loaders, and every asset name written in the game's code
-// resolves through the engine's search order to a file that loads.
+// resolves through the engine's search order to a file that loads, in every
+// language: a language's own files load too, and what it lacks falls back.
 #include "support/harness.h"
 #include "engine/platform/files.h"
+#include "engine/platform/language.h"
 #include "engine/media/layout.h"
 #include "engine/media/particle.h"
 #include "engine/media/sprite.h"
@@ -12,6 +14,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -402,7 +406,8 @@ TEST(AssetNameScan, FindsLiteralsFamiliesAndConcatenations) {
     for (auto& c : cases) EXPECT_EQ(matchesFamily(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
 }
 
-TEST_F(AssetsTest, EveryNameInTheGameCodeResolvesToAFileThatLoads) {
+// One line per name that does not resolve to a file that loads, in the language spoken now.
+std::string unresolvedNames() {
     std::string failures;
     std::set<std::string> done;
     for (auto& n : namesInCode()) {
@@ -432,7 +437,60 @@ TEST_F(AssetsTest, EveryNameInTheGameCodeResolvesToAFileThatLoads) {
             if (!why.empty()) failures += "\n  " + n.file + ": \"" + m + "\" " + why;
         }
     }
+    return failures;
+}
+
+TEST_F(AssetsTest, EveryNameInTheGameCodeResolvesToAFileThatLoads) {
+    const std::vector<std::string> langs = engine::Language::instance().available();
+    EXPECT_GE(langs.size(), 4u) << "English, Spanish, French and German at least";
+    for (const std::string& lang : langs) {
+        EXPECT_EQ(engine::chooseLanguage(lang), lang);
+        EXPECT_EQ(unresolvedNames(), "") << "speaking " << lang;
+    }
+    engine::chooseLanguage("en");
+}
+
+// A language's folder holds only copies of the game's own files (a name the
+// game never asks for would never be heard), each loading like the original,
+// and a words table of strings. What one language has and another lacks is a
+// fallback to English: listed once here, not an error.
+TEST_F(AssetsTest, EveryLanguageFileStandsInForOneOfTheGamesOwn) {
+    const std::string root = kSource + "/assets/";
+    std::map<std::string, std::set<std::string>> has;   // language -> paths under its folder
+    std::set<std::string> all;
+    std::string failures;
+    for (const std::string& lang : engine::Language::instance().available()) {
+        if (lang == "en") continue;
+        const fs::path dir = root + "lang/" + lang;
+        for (auto& f : fs::recursive_directory_iterator(dir)) {
+            if (!f.is_regular_file()) continue;
+            const std::string rel = fs::relative(f.path(), dir).string();
+            if (rel == "words.json") {
+                json_error_t err;
+                json_t* doc = json_load_file(f.path().c_str(), 0, &err);
+                const char* key;
+                json_t* v;
+                bool strings = json_is_object(doc);
+                json_object_foreach(doc, key, v) strings = strings && json_is_string(v);
+                if (!strings) failures += "\n  lang/" + lang + "/words.json is not an object of strings";
+                json_decref(doc);
+                continue;
+            }
+            has[lang].insert(rel);
+            const bool own = fs::is_regular_file(root + rel);
+            if (own) all.insert(rel);
+            std::string why = own ? checkByName(f.path().string()) : "stands in for no file of the game";
+            if (!why.empty()) failures += "\n  lang/" + lang + "/" + rel + " " + why;
+        }
+    }
     EXPECT_EQ(failures, "");
+    EXPECT_GT(all.size(), 50u) << "the voices and the pictures with words";
+    for (auto& [lang, paths] : has) {
+        std::string missing;
+        for (const std::string& p : all)
+            if (!paths.count(p)) missing += "\n  " + p;
+        if (!missing.empty()) std::cout << "lang/" << lang << " falls back to English for:" << missing << "\n";
+    }
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ void play(const Moment& m) {
             const std::string name = line.substr(8);
             engine::Renderer* r = runner.renderer();
             ASSERT_NE(r, nullptr);
-            r->renderFrame();
+            engine::Director::instance().drawFrame(*r);
             EXPECT_TRUE(golden::matches(name, r->width(), r->height(), r->pixels()));
             continue;
         }

@@ -93,7 +93,7 @@ TEST_F(FramesTest, FrameListNamesRectanglesOnTheSheetBesideIt) {
     Scene* scene = Scene::create();
     s->setPosition(480, 320);
     scene->addChild(s);
-    r.renderScene(scene, r.designToPixels());
+    r.renderScene(scene, Director::instance().designToPixels(r.pixelSize()));
     EXPECT_TRUE(near(at(r, 461, 320), {0, 255, 0, 255}, 0)) << "the left edge of the cell";
     EXPECT_TRUE(near(at(r, 459, 320), {0, 0, 0, 0}, 0));
 }

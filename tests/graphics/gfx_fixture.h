@@ -1,6 +1,9 @@
 // Fixture for the graphics tests: a 960 x 640 window on the virtual clock,
 // small real PNG files in the test's writable directory, and pixel reads.
 #pragma once
+#include "engine/media/capture.h"
+#include "engine/media/capture_job.h"
+#include "engine/media/layer_color.h"
 #include "engine/media/renderer.h"
 #include "engine/media/texture.h"
 #include "platform/trace_events.h"

@@ -36,7 +36,7 @@ struct RenderTest : GfxTest {
     }
     // Design point (origin bottom-left) -> pixel (origin top-left) of a 960 x 640 exact-fit window.
     Color4B design(float x, float y) const { return at(r, int(x), int(640 - y)); }
-    void render(Scene* s) { r.renderScene(s, r.designToPixels()); }
+    void render(Scene* s) { r.renderScene(s, Director::instance().designToPixels(r.pixelSize())); }
 };
 
 TEST_F(RenderTest, RotatedSkewedHalfTransparentSprites) {
@@ -252,7 +252,7 @@ TEST_F(CaptureTest, WritesTheFramebufferAsPng) {
         EXPECT_TRUE(res.ok);
         EXPECT_EQ(res.path, tempDir + "shot.png");
 
-        if (!attached) r.renderFrame();   // what the headless capture drew
+        if (!attached) Director::instance().drawFrame(r);   // what the headless capture drew
         auto bytes = Files::instance().readBytes(res.path);
         ASSERT_TRUE(bytes);
         int w = 0, h = 0;

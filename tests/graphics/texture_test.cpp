@@ -110,6 +110,39 @@ TEST_F(TextureTest, PrefetchedPicturesAreTakenWhenAskedForAndLetGoWithTheirScene
     Files::instance().setResourceRoot(root);
 }
 
+// One picture in several states at once: cached and decoded ahead for the
+// scene being built, it outlives the unused purge and the scene's own clear
+// and is taken after it; one decoded ahead and never taken goes at the end of
+// the frame; the switch's purge drops what the new scene never asked for.
+TEST_F(TextureTest, TheFourPurgesEachDropOnlyTheirOwn) {
+    const std::string root = Files::instance().resourceRoot();
+    Files::instance().setResourceRoot(tempDir);   // these count as the app's own
+    auto paint = [](int x, int y) { return Color4B{uint8_t(x * 40), uint8_t(y * 40), 9, 255}; };
+    writePng("a.png", 5, 4, paint);
+    writePng("b.png", 3, 2, paint);
+    TextureCache& cache = TextureCache::instance();
+    cache.resetStats();
+    openCacheGeneration();
+    Texture* a = cache.addImage("a.png");
+    frames(1);   // only the cache holds it now
+    cache.preload({"a.png", "b.png"});
+    cache.removeUnusedTextures();
+    EXPECT_EQ(cache.count(), 1u) << "a ready picture is held for the scene being built";
+    cache.removeAllTextures();
+    EXPECT_EQ(cache.count(), 0u);
+    EXPECT_EQ(cache.addImage("a.png"), a);
+    frames(1);
+    TextureCache::Stats s = cache.stats();
+    EXPECT_EQ(s.decoded, std::vector<std::string>{"a.png"});
+    EXPECT_EQ(s.preloaded, 2u);
+    EXPECT_EQ(s.unclaimed, 1u);   // b
+    cache.removeOlderThan(openCacheGeneration());
+    EXPECT_EQ(cache.count(), 0u);
+    EXPECT_NE(cache.addImage("b.png"), nullptr);
+    EXPECT_EQ(cache.stats().decoded.size(), 2u);   // b was let go with its frame
+    Files::instance().setResourceRoot(root);
+}
+
 TEST_F(TextureTest, UntrustedFilesGiveNothingAndOneLogLine) {
     std::string good = writePng("good.png", 8, 8, [](int x, int y) { return Color4B{uint8_t(x * 30), uint8_t(y * 30), 7, 255}; });
     std::vector<uint8_t> png = bytesOf(good);

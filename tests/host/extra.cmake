@@ -21,6 +21,10 @@ add_test(NAME host.DesktopHostRefusesBadInputBeforeLaunch
   COMMAND ${CMAKE_SOURCE_DIR}/tests/host/desktop_host_args.sh ${Java_JAVA_EXECUTABLE} $<TARGET_FILE_DIR:hotel>
           ${hotel_java_out} ${CMAKE_BINARY_DIR}/desktop-host-args)
 set_tests_properties(host.DesktopHostRefusesBadInputBeforeLaunch PROPERTIES TIMEOUT 120 ENVIRONMENT "${java_env}")
+add_test(NAME host.DesktopHostSpeaksTheJvmsLanguage
+  COMMAND ${CMAKE_SOURCE_DIR}/tests/host/desktop_host_lang.sh ${Java_JAVA_EXECUTABLE} $<TARGET_FILE_DIR:hotel>
+          ${hotel_java_out} ${CMAKE_BINARY_DIR}/desktop-host-lang)
+set_tests_properties(host.DesktopHostSpeaksTheJvmsLanguage PROPERTIES TIMEOUT 120 ENVIRONMENT "${java_env}")
 
 # Fuzz seeds too big to keep in the repository, for the corpus test.
 string(REPEAT "a" 1048576 hotel_mb)

@@ -54,6 +54,27 @@ TEST_F(Gallery, EachPhotoGetsANewNameAndEarlierOnesStay) {
         << "no temporary file left";
 }
 
+// What killed saves leave (ours: the prefix, from this host or the Java one)
+// goes at the next save once it is old; a copy that may still be written, and
+// anything not ours or not a plain file, stays.
+TEST_F(Gallery, ASaveSweepsOnlyOurOldTemporaryCopies) {
+    fs::create_directories(dir);
+    const auto old = fs::file_time_type::clock::now() - host::gallery::kStaleAfter - std::chrono::minutes(1);
+    for (const char* name : {".hotel-photo-Ab3xYz", ".hotel-photo-8263540152617.tmp", ".hotel-photo-fresh1",
+                             ".hotel-photos.db", "hotel-0001.png", ".thumbnails-x"}) {
+        write(dir / name, "x");
+        if (std::string(name) != ".hotel-photo-fresh1") fs::last_write_time(dir / name, old);
+    }
+    write(fs::path(tempDir) / "elsewhere", "keep");
+    fs::create_symlink(fs::path(tempDir) / "elsewhere", dir / ".hotel-photo-link");
+    fs::create_directory(dir / ".hotel-photo-dir");
+    write(picture, "photo");
+    EXPECT_EQ(host::gallery::save(picture.string(), dir.string()), (dir / "hotel-0002.png").string());
+    EXPECT_EQ(names(dir), (std::vector<std::string>{".hotel-photo-dir", ".hotel-photo-fresh1", ".hotel-photo-link",
+                                                    ".hotel-photos.db", ".thumbnails-x", "hotel-0001.png", "hotel-0002.png"}));
+    EXPECT_EQ(contents(fs::path(tempDir) / "elsewhere"), "keep");
+}
+
 TEST_F(Gallery, FailsCleanlyWithoutAPictureOrAUsableFolder) {
     EXPECT_EQ(host::gallery::save(picture.string(), dir.string()), "") << "no picture yet";
     EXPECT_FALSE(fs::exists(dir / "hotel-0001.png"));

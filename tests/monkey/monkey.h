@@ -5,6 +5,11 @@
 // sprites, found by walking the tree), random points, drags between shown
 // things, presses the back key (at least every 20 virtual s), goes to the
 // background and back, and answers as the host would (or with rubbish).
+// Following hints (Mode::Hints), it also does, often, what an activity's open
+// stage asks as a child who follows the hint would: a tap on the pulsing
+// target, the tool carried to its drop target (or where the hand shows), the
+// tool rubbed over each stain until it is clean; and it presses back less
+// often (every 90 s), so that scenes get finished and their coins paid.
 //
 // Invariants, checked per launch on the trace:
 //   - every line is a JSON object with a number "t" (never decreasing) and "ev";
@@ -14,6 +19,8 @@
 //     popup (its sound, kPopupSound) seen before it, or at the press that
 //     leaves a scene whose popup had started but not yet paid (written in the
 //     same frame, right before that press's sound);
+//   - no more coin awards in a launch than activities the monkey saw finished
+//     (every stage done);
 //   - a scene change follows one press (its sound, kPressSounds, since the
 //     last change), except the timed ones out of the launch scenes;
 //   - no 30 virtual s pass without an event while the monkey plays on;
@@ -32,6 +39,7 @@
 #include "engine/platform/settings.h"
 #include "engine/media/sprite.h"
 #include "engine/base/trace.h"
+#include "game/activities/ActivityScene.h"
 #include "game/promotion/Promotion.h"
 #include "game/promotion/exitMenu.h"
 #include "game/promotion/mainAd.h"
@@ -44,6 +52,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <set>
 #include <sstream>
@@ -62,12 +71,16 @@ inline const std::set<std::string> kPressSounds = {kPressSound, "sounds/Camera.m
 inline const std::set<std::string> kTimedScenes = {"Policy", "Splash"};
 inline constexpr double kMaxSilence = 30;
 inline constexpr double kBackEvery = 20;
+inline constexpr double kBackEveryFollowingHints = 90;
+
+enum class Mode { Random, Hints };
 
 struct Figures {
     int launches = 0;
     double virtualSeconds = 0;
     std::set<std::string> scenes;
-    int awards = 0;                    // coins paid at a completion popup
+    int finished = 0;                  // activities seen with every stage done
+    int awards = 0;                    // coins paid for a finished activity (at its popup, or leaving it)
     std::vector<std::string> faults;   // one line each: seed, launch, what
 };
 
@@ -209,10 +222,28 @@ private:
     int port_ = -1;
 };
 
+// The running activity (the scene's layer), or null.
+inline ActivityScene* runningActivity() {
+    engine::Node* scene = engine::Director::instance().getRunningScene();
+    if (!scene) return nullptr;
+    for (engine::Node* c : scene->getChildren())
+        if (auto* a = dynamic_cast<ActivityScene*>(c)) return a;
+    return nullptr;
+}
+
+// A node's centre in design points, or nothing when it is not there to touch.
+inline std::optional<engine::Vec2> centreOf(engine::Node* n) {
+    if (!n || !n->getParent() || !n->isVisible()) return std::nullopt;
+    const engine::Rect box = n->getBoundingBox();
+    if (box.size.width <= 0 || box.size.height <= 0) return std::nullopt;
+    return n->getParent()->convertToWorldSpace({box.midX(), box.midY()});
+}
+
 class Monkey {
 public:
-    Monkey(uint64_t seed, std::string writable, std::string server)
-        : seed_(seed), rng_(seed * 0x9E3779B97F4A7C15ull + 1), writable_(std::move(writable)), server_(std::move(server)) {}
+    Monkey(uint64_t seed, std::string writable, std::string server, Mode mode = Mode::Random)
+        : seed_(seed), rng_(seed * 0x9E3779B97F4A7C15ull + 1), writable_(std::move(writable)), server_(std::move(server)),
+          mode_(mode) {}
 
     // Plays launch after launch until `virtualSeconds` have passed in all.
     void play(double virtualSeconds, double perLaunch, Figures& fig) {
@@ -249,14 +280,16 @@ private:
             auto& d = engine::Director::instance();
             const double t0 = d.getTotalTime();
             double lastBack = t0;
+            const double backEvery = mode_ == Mode::Hints ? kBackEveryFollowingHints : kBackEvery;
             while (!runner.ended() && d.getTotalTime() - t0 < budget) {
-                if (d.getTotalTime() - lastBack > kBackEvery) {
+                if (d.getTotalTime() - lastBack > backEvery) {
                     runner.key(pickBackKey());
                     lastBack = d.getTotalTime();
                     runner.advance(uniform(0.1, 0.8));
                     continue;
                 }
                 act(runner, lastBack);
+                noteFinished();
             }
             played = d.getTotalTime() - t0;
             runner.finish();
@@ -264,7 +297,13 @@ private:
         std::ostringstream where;
         where << "seed " << seed_ << " launch " << fig.launches;
         const size_t faultsBefore = fig.faults.size();
+        const int awardsBefore = fig.awards;
         checkLaunch(trace.lines(), where.str(), fig);
+        // Each finished activity pays once at most (a launch may end before it does).
+        if (fig.awards - awardsBefore > finished_)
+            fig.faults.push_back(where.str() + ": " + std::to_string(fig.awards - awardsBefore) + " coin awards for " +
+                                 std::to_string(finished_) + " finished activities");
+        fig.finished += std::exchange(finished_, 0);
         for (const auto& f : std::exchange(modalFaults_, {})) fig.faults.push_back(where.str() + ": " + f);
         // A faulty launch's trace, for a look (HOTEL_MONKEY_DUMP=DIR).
         const char* dump = std::getenv("HOTEL_MONKEY_DUMP");
@@ -298,10 +337,80 @@ private:
     }
     engine::Vec2 randomPoint() { return {float(uniform(0, 960)), float(uniform(0, 640))}; }
 
+    // Counts the running activity once when every one of its stages is done.
+    void noteFinished() {
+        ActivityScene* a = runningActivity();
+        if (!a || a == counted_.lock()) return;
+        for (const Stage& s : a->stageList())
+            if (!a->isDone(s.name)) return;
+        counted_ = a;
+        ++finished_;
+    }
+
+    // Does what one open stage of the running activity asks, as its hint
+    // shows it; false when there is none (or its target is not there).
+    bool followHint(shell::GameRunner& runner) {
+        using shell::TouchPhase;
+        ActivityScene* a = runningActivity();
+        if (!a || openPrompt(engine::Director::instance().getRunningScene())) return false;
+        std::vector<const Stage*> open;
+        for (const Stage& s : a->stageList())
+            if (a->isOpen(s.name)) open.push_back(&s);
+        if (open.empty()) return false;
+        const Stage& s = *open[pick(static_cast<int>(open.size()))];
+        const std::string name = s.name;
+        auto tool = centreOf(s.target ? s.target() : nullptr);
+        if (!tool) return false;
+        auto stillOpen = [&] { return !runner.ended() && runningActivity() == a && a->isOpen(name); };
+        // Moves on the spot at `at` (2 points to and fro), one frame apart, while the stage is open.
+        auto scrub = [&](engine::Vec2 at, int moves, engine::Node* stain = nullptr) {
+            for (int k = 0; k < moves && stillOpen() && (!stain || stain->getOpacity() >= 30); ++k) {
+                runner.frame();
+                if (stillOpen()) runner.touch(TouchPhase::Move, at + engine::Vec2(float(k % 2) * 2, 0));
+            }
+        };
+        if (s.gate == Gate::Tap) {
+            runner.touch(TouchPhase::Down, *tool);
+            runner.frame();
+            runner.touch(TouchPhase::Up, *tool);
+            return true;
+        }
+        runner.touch(TouchPhase::Down, *tool);
+        runner.frame();
+        if (s.gate == Gate::Drop) {
+            // The drop target, else where the hand points once the tool is picked up.
+            auto to = centreOf(s.onto ? s.onto() : nullptr);
+            if (!to && a->hand && a->hand->isVisible()) to = a->hand->getParent()->convertToWorldSpace(a->hand->getPosition());
+            if (!to) to = randomPoint();
+            const int n = 4 + pick(12);
+            for (int i = 1; i <= n && stillOpen(); ++i) {
+                runner.touch(TouchPhase::Move, *tool + (*to - *tool) * (float(i) / float(n)));
+                if (i < n) runner.frame();
+            }
+            scrub(*to, 300);
+            runner.touch(TouchPhase::Up, *to);
+            return true;
+        }
+        for (const NodeRef& t : s.rub.targets) {
+            auto at = centreOf(t());
+            if (at && stillOpen()) runner.touch(TouchPhase::Move, *at);
+            if (at) scrub(*at, 300, t());
+        }
+        runner.frame();
+        runner.touch(TouchPhase::Up, *tool);
+        return true;
+    }
+
     void act(shell::GameRunner& runner, double& lastBack) {
         using shell::TouchPhase;
-        const int roll = pick(100);
         auto& d = engine::Director::instance();
+        // Mostly the hint; while an activity's steps run (no stage open), mostly patience.
+        if (mode_ == Mode::Hints && runningActivity() && pick(100) < 85) {
+            followHint(runner);
+            runner.advance(uniform(0, 0.8));
+            return;
+        }
+        const int roll = pick(100);
         if (roll < 45) {                      // a tap on something shown
             engine::Vec2 p = target();
             const bool modal = openPrompt(d.getRunningScene()) != nullptr;
@@ -355,7 +464,10 @@ private:
     std::mt19937_64 rng_;
     std::string writable_;
     std::string server_;
+    Mode mode_;
     std::vector<std::string> modalFaults_;
+    engine::WeakRef<ActivityScene> counted_;   // the last activity counted as finished
+    int finished_ = 0;                         // in this launch
 };
 
 } // namespace monkey

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <unistd.h>
 
 namespace {
 
@@ -18,9 +19,16 @@ std::string freshDir(const std::string& name) {
     return dir;
 }
 
+// A folder of this run's own under the build: two long runs at once do not share one.
+std::string ownDir(const std::string& name) {
+    std::string tmpl = std::string(HOTEL_BINARY_DIR) + "/" + name + "-XXXXXX";
+    return mkdtemp(tmpl.data()) ? tmpl + "/" : freshDir(name + "-" + std::to_string(getpid()));
+}
+
 void report(const monkey::Figures& fig, const std::string& seeds, size_t show = SIZE_MAX) {
     std::cout << "monkey: seeds " << seeds << ", " << fig.virtualSeconds / 60 << " virtual minutes, " << fig.launches
-              << " launches, " << fig.awards << " coin awards, " << fig.scenes.size() << " scenes (";
+              << " launches, " << fig.finished << " activities finished, " << fig.awards << " coin awards, "
+              << fig.scenes.size() << " scenes (";
     for (const auto& s : fig.scenes) std::cout << " " << s;
     std::cout << " ), " << fig.faults.size() << " faults\n";
     // Faults by kind (the text before the first number), the first few in full.
@@ -46,11 +54,16 @@ TEST(Monkey, RandomPlayKeepsTheInvariants) {
         uint64_t seed = first && *first ? std::strtoull(first, nullptr, 10) : 1000;
         const uint64_t from = seed;
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(std::atol(budget));
+        const std::string dir = ownDir("monkey-long");
+        // Odd seeds follow the hints, even ones play at random.
         while (std::chrono::steady_clock::now() < end) {
-            monkey::Monkey m(seed, freshDir("monkey-long"), server.base());
+            std::filesystem::remove_all(dir);
+            std::filesystem::create_directories(dir);
+            monkey::Monkey m(seed, dir, server.base(), seed % 2 ? monkey::Mode::Hints : monkey::Mode::Random);
             m.play(600, 240, fig);
             ++seed;
         }
+        std::filesystem::remove_all(dir);
         report(fig, std::to_string(from) + ".." + std::to_string(seed - 1), 20);
         return;
     }
@@ -63,6 +76,20 @@ TEST(Monkey, RandomPlayKeepsTheInvariants) {
     for (const char* scene : {"Policy", "Splash", "MainMenu", "GamePlaySceneSelect"})
         EXPECT_TRUE(fig.scenes.count(scene)) << scene;
     EXPECT_GT(fig.scenes.size(), 5u);
+}
+
+// Following the hints it finishes activities, and every award it earns keeps the rule.
+TEST(Monkey, HintFollowingPlayFinishesScenesAndKeepsTheAwardRule) {
+    if (std::getenv("HOTEL_MONKEY_SECONDS")) GTEST_SKIP() << "the long run follows hints on odd seeds";
+    monkey::Server server(std::string(HOTEL_SOURCE_DIR) + "/promo");
+    monkey::Figures fig;
+    for (uint64_t seed : {11, 12}) {
+        monkey::Monkey m(seed, freshDir("monkey-hints-" + std::to_string(seed)), server.base(), monkey::Mode::Hints);
+        m.play(300, 300, fig);
+    }
+    report(fig, "11, 12 following hints");
+    EXPECT_GT(fig.finished, 0);
+    EXPECT_GT(fig.awards, 0);
 }
 
 // The checker itself, on a real full activity (its one coin award included)

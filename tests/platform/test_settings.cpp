@@ -183,6 +183,9 @@ TEST_F(SettingsTest, CorruptFileStartsEmptyWithOneLogLineAndIsMovedAside) {
         "{\"a\": 1, \"b\": tr",             // truncated mid-write by something else
         "",
         "[1, 2]",                           // not an object
+        "{\"a\": 1} {\"b\": 2}",                // more than one
+        "{\"a\": 1, \"b\": \"\xff",             // a bad byte, then truncated
+        "{\"a\" 1}",
     };
     for (const char* text : files) {
         SCOPED_TRACE(text);
@@ -207,11 +210,22 @@ TEST_F(SettingsTest, CorruptFileStartsEmptyWithOneLogLineAndIsMovedAside) {
 // One bad value costs its key only; the file as it was is kept once.
 TEST_F(SettingsTest, UnreadableValuesAreDroppedOneByOne) {
     const std::string file = tempDir + "settings.json", aside = file + ".corrupt";
-    struct Case { const char* text; std::vector<std::string> kept; };
+    struct Case { std::string text; std::vector<std::string> kept; };
+    // Values Jansson refuses the whole text for cost their key only too.
+    auto around = [](const std::string& bad) { return "{\"a\": 1, " + bad + ",\n \"s\": \"x\"}"; };
     const Case cases[] = {
         {"{\"a\": 1, \"big\": 99999999999, \"s\": \"x\"}", {"a", "s"}},   // out of int range
         {"{\"a\": 1e300, \"b\": true}", {"b"}},                            // not a float
         {"{\"a\": null, \"b\": {\"nested\": 1}, \"c\": [1]}", {}},
+        {around("\"big\": 1e400"), {"a", "s"}},
+        {around("\"big\": 99999999999999999999"), {"a", "s"}},
+        {around("\"big\": \"\\ud800\""), {"a", "s"}},
+        {around("\"big\": \"caf\xe9\""), {"a", "s"}},                  // not UTF-8
+        {around("\"b\\u0000ig\": 2"), {"a", "s"}},                       // a NUL in the key
+        {around("\"\xfe\": 2"), {"a", "s"}},
+        {around("\"big\": " + std::string(3000, '[') + std::string(3000, ']')), {"a", "s"}},
+        {around("\"big\": {\"x\": \"}]\\\"\", \"y\": [1e400]}"), {"a", "s"}},   // brackets inside strings
+        {"{\"b\": 99999999999999999999, \"b\": true}", {"b"}},        // the last one wins, as in a clean file
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

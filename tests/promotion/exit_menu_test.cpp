@@ -15,7 +15,7 @@ namespace {
 // and counts the touches that reach it.
 class TestRoom : public loadAd {
 public:
-    HOTEL_SCENE(TestRoom)
+    HOTEL_SCENE(TestRoom, "TestRoom")
     bool init() override {
         if (!loadAd::init()) return false;
         auto* touches = engine::TouchListener::create();

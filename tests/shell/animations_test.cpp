@@ -10,7 +10,7 @@
 namespace {
 class Stage : public loadAd {
 public:
-    HOTEL_SCENE(Stage)
+    HOTEL_SCENE(Stage, "Stage")
 };
 } // namespace
 

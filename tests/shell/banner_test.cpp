@@ -9,7 +9,7 @@
 namespace {
 class Plain : public loadAd {
 public:
-    HOTEL_SCENE(Plain)
+    HOTEL_SCENE(Plain, "Plain")
 };
 } // namespace
 

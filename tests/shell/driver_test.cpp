@@ -4,6 +4,7 @@
 #include "engine/media/texture.h"
 #include "game/app/GameRunner.h"
 #include "shell_fixture.h"
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <sys/wait.h>
@@ -148,6 +149,106 @@ TEST_F(Script, WaitAdvancesWholeFramesAndBadLinesChangeNothing) {
     EXPECT_TRUE(runner->runLine("wait 0"));
     EXPECT_EQ(d.getFrameCount(), 31u);
     EXPECT_EQ(runner->finish(), 2);   // a rejected line fails the run
+}
+
+// Every byte, alone on a line, around a command and between its words: the
+// six spaces are blank (or separate words), anything else is no command. A
+// line of a vertical tab once had no words at all and crashed the driver.
+TEST_F(Script, EveryCharacterAloneOrAroundWordsIsReadSafely) {
+    start({960, 640});
+    auto& d = engine::Director::instance();
+    for (int c = 0; c < 256; ++c) {
+        SCOPED_TRACE(c);
+        const std::string ch(1, char(c));
+        const bool space = std::strchr(" \t\n\v\f\r", c) && c != 0;
+        EXPECT_EQ(runner->runLine(ch), space || c == '#');
+        EXPECT_EQ(runner->runLine(ch + "wait" + ch + "0" + ch), space || c == '#');
+        EXPECT_EQ(runner->runLine("wait" + ch + ch + "0"), space);
+    }
+    EXPECT_EQ(d.getFrameCount(), 0u);
+    EXPECT_EQ(runner->finish(), 2);
+
+    // The program itself, as the lines come from a file.
+    std::string base = std::string(HOTEL_BINARY_DIR) + "/shell-blank-lines";
+    std::filesystem::create_directories(base);
+    std::ofstream(base + "/s.script") << "wait 1\n\v\nwait 1\n\f\n \v\f\t\r\nwait 0.1\n";
+    EXPECT_EQ(driver("--trace none --promo-server http://127.0.0.1:1 --script " + base + "/s.script"), 0);
+    std::filesystem::remove_all(base);
+}
+
+// The trace is the program's output: a write that fails (a full disk) ends
+// the run with status 3 and says so, whether to a file or standard output.
+TEST(Driver, ATraceThatCannotBeWrittenFailsTheRun) {
+    std::string base = std::string(HOTEL_BINARY_DIR) + "/shell-trace-full";
+    std::filesystem::create_directories(base);
+    std::ofstream(base + "/s.script") << "wait 60\ntap 480 320\nwait 60\n";
+    const std::string run = std::string(HOTEL_DRIVER) + " --promo-server http://127.0.0.1:1 --script " + base + "/s.script";
+    for (const char* how : {" --trace /dev/full 2>", " --trace - >/dev/full 2>"}) {
+        SCOPED_TRACE(how);
+        int rc = std::system((run + how + base + "/err").c_str());
+        EXPECT_EQ(WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, 3);
+        EXPECT_NE(readFile(base + "/err").find("cannot write the trace to "), std::string::npos);
+    }
+    EXPECT_EQ(driver("--trace none --promo-server http://127.0.0.1:1 --script " + base + "/s.script"), 0);
+    std::filesystem::remove_all(base);
+}
+
+// Two programs on one writable directory: the second says so and exits
+// before it reads, sweeps or writes anything there (it used to delete the
+// first one's downloads in flight and overwrite its settings).
+TEST(Driver, ASecondInstanceOnTheSameWritableDirectoryExits) {
+    engine::Director::resetForTests();
+    host::resetForTests();
+    const std::string base = std::string(HOTEL_BINARY_DIR) + "/shell-two-instances", w = base + "/w";
+    std::filesystem::remove_all(base);
+    std::filesystem::create_directories(base);
+    std::ofstream(base + "/s.script") << "wait 1\nmute\nwait 1\n";
+    const std::string second = std::string(HOTEL_DRIVER) + " --writable " + w + " --trace none --promo-server http://127.0.0.1:1 --script " +
+                               base + "/s.script 2>" + base + "/err";
+    {
+        shell::RunOptions o;
+        o.writable = w;
+        o.trace = "none";
+        o.promoServer = "http://127.0.0.1:1";
+        shell::GameRunner first(o);
+        std::string error;
+        ASSERT_TRUE(first.launch(error)) << error;
+        first.advance(1);
+        std::ofstream(w + "/picture.png.part") << "half a download";
+        const std::string settings = readFile(w + "/settings.json");
+        ASSERT_FALSE(settings.empty());
+
+        int rc = std::system(second.c_str());
+        EXPECT_EQ(WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, 2);
+        EXPECT_NE(readFile(base + "/err").find("another instance of the game is using " + w), std::string::npos)
+            << readFile(base + "/err");
+        EXPECT_EQ(readFile(w + "/picture.png.part"), "half a download");
+        EXPECT_EQ(readFile(w + "/settings.json"), settings);
+
+        shell::GameRunner again(o);   // in the same process too
+        EXPECT_FALSE(again.launch(error));
+        first.finish();
+    }
+    engine::Director::resetForTests();
+    host::resetForTests();
+    // Once the first has ended the directory is free again.
+    int rc = std::system(second.c_str());
+    EXPECT_EQ(WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, 0) << readFile(base + "/err");
+    std::filesystem::remove_all(base);
+}
+
+// A run that ends as the play button starts the fade out of the main menu, or
+// a frame or a few later: what the press stopped is released all the same
+// (under the sanitizers a leak fails the program).
+TEST(Driver, ARunEndingAsAFadeBeginsReleasesEverything) {
+    const std::string base = std::string(HOTEL_BINARY_DIR) + "/shell-end-in-fade";
+    std::filesystem::create_directories(base);
+    for (const char* tail : {"", "wait 0.017\n", "wait 0.2\n", "wait 0.4\n", "wait 0.5\nkey back\n"}) {
+        SCOPED_TRACE(tail);
+        std::ofstream(base + "/s.script") << "wait 8\ntap 534 205\n" << tail;
+        EXPECT_EQ(driver("--trace none --promo-server http://127.0.0.1:1 --script " + base + "/s.script"), 0);
+    }
+    std::filesystem::remove_all(base);
 }
 
 // Failures from the network reach the trace by kind, never with real

@@ -106,7 +106,7 @@ TEST_F(GateFaces, TheTimeBarShrinksToNothingOverTheLimit) {
     // The bar runs along the panel's foot, 16 points up: its row of pixels, counted.
     auto barLength = [&] {
         r.clear({0, 0, 0, 255});
-        r.renderScene(Director::instance().getRunningScene(), r.designToPixels());
+        r.renderScene(Director::instance().getRunningScene(), Director::instance().designToPixels({960, 640}));
         const uint8_t* row = r.pixels() + size_t(640 - 150) * 960 * 4;
         int n = 0;
         for (int x = 0; x < 960; ++x) n += row[x * 4] == 70 && row[x * 4 + 1] == 120 && row[x * 4 + 2] == 200;

@@ -73,7 +73,7 @@ TEST(RenderDamage, EveryDemoFrameMatchesAFullRedraw) {
             const int w = c->tracked->width(), h = c->tracked->height();
             auto& d = engine::Director::instance();
             c->whole->clear({0, 0, 0, 255});
-            c->whole->renderScene(d.sceneToDraw(), c->whole->designToPixels());
+            c->whole->renderScene(d.sceneToDraw(), d.designToPixels(engine::Size(float(w), float(h))));
             if (const float black = d.fadeBlackAlpha(); black >= 0)
                 c->whole->fillRect(engine::Size(float(w), float(h)), engine::Affine::identity(), {0, 0, 0, 255}, black);
             ++c->compared;
@@ -85,7 +85,7 @@ TEST(RenderDamage, EveryDemoFrameMatchesAFullRedraw) {
             }
             // The switch, now and then: a frame some way on from its last one, drawn whole all the same.
             if (c->compared % 40 == 0) {
-                c->full->renderFrame();
+                d.drawFrame(*c->full);
                 ++c->switchChecked;
                 c->switchWrong += c->full->redrawnPixels() != size_t(w) * h ||
                                   std::memcmp(c->full->pixels(), c->whole->pixels(), bytes) != 0;

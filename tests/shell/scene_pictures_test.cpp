@@ -8,6 +8,7 @@
 #include "engine/media/texture.h"
 #include "engine/base/workers.h"
 #include "game/app/GameRunner.h"
+#include "game/app/SceneList.h"
 #include "game/shell/Route.h"
 #include "game/shell/ScenePictures.h"
 #include "host/bridge.h"
@@ -49,6 +50,7 @@ protected:
 };
 
 TEST_F(ScenePictures, EachListIsWhatItsSceneLoads) {
+    app::addScenes();   // each scene brings its lists
     ASSERT_FALSE(shell::scenesWithPictures().empty());
     for (std::string_view name : shell::scenesWithPictures()) {
         SCOPED_TRACE(std::string(name));

@@ -8,7 +8,7 @@
 
 class Covered : public loadAd {
 public:
-    HOTEL_SCENE(Covered)
+    HOTEL_SCENE(Covered, "Covered")
     bool init() override {
         if (!loadAd::init()) return false;
         menu = engine::Menu::create();

@@ -1,4 +1,4 @@
-"""Voices (espeak-ng) and synthesized effects, encoded by lame as small mono MP3s.
+"""Voices (festival, espeak-ng) and synthesized effects, encoded by lame as small mono MP3s.
 
 Effects are sums of a few generators (tones, noise bursts) with envelopes,
 seeded from the file name so every run gives the same samples."""
@@ -12,7 +12,14 @@ import zlib
 from pathlib import Path
 
 RATE = 22050
-VOICES = {"narrator": ("en-us+f3", 150, 62), "boy": ("en-us+m3", 165, 85), "girl": ("en-us+f4", 165, 90)}
+# Per language and speaker: ("festival", voice) or ("espeak", voice+variant, words a minute, pitch 0-99).
+# tools/assetgen/voices.py compares the candidates; docs/languages.md says why these.
+GUESTS = {"boy": ("m3", 165, 85), "girl": ("f4", 165, 90)}
+VOICES = {"en": {"narrator": ("festival", "cmu_us_slt_arctic_hts")}}
+for _code, _espeak in (("es", "es"), ("fr", "fr"), ("de", "de")):
+    VOICES[_code] = {"narrator": ("espeak", _espeak + "+f4", 150, 60)}
+for _code, _espeak in (("en", "en-us"), ("es", "es"), ("fr", "fr"), ("de", "de")):
+    VOICES[_code].update({who: ("espeak", _espeak + "+" + v, speed, pitch) for who, (v, speed, pitch) in GUESTS.items()})
 
 
 def _write_wav(path, samples):
@@ -28,12 +35,21 @@ def _lame(wav, mp3, kbps):
                     "--noreplaygain", str(wav), str(mp3)], check=True)
 
 
-def voice(text, who, out):
-    v, speed, pitch = VOICES[who]
+def voice(text, who, out, lang="en"):
+    how = VOICES[lang][who]
     with tempfile.TemporaryDirectory() as td:
-        wav = Path(td) / "v.wav"
-        subprocess.run(["espeak-ng", "-v", v, "-s", str(speed), "-p", str(pitch), "-w", str(wav), text],
-                       check=True)
+        raw, wav = Path(td) / "raw.wav", Path(td) / "v.wav"
+        if how[0] == "festival":
+            subprocess.run(["text2wave", "-eval", "(voice_%s)" % how[1], "-o", str(raw)], input=text.encode(),
+                           check=True)
+        else:
+            subprocess.run(["espeak-ng", "-v", how[1], "-s", str(how[2]), "-p", str(how[3]), "-w", str(raw), text],
+                           check=True)
+        # One rate and one loudness for every voice: the silence after the last word cut
+        # (espeak-ng leaves 0.4 s, which the next prompt may need), peaks at -3 dBFS, no
+        # dither (same bytes every run).
+        subprocess.run(["sox", "-D", str(raw), "-r", str(RATE), "-b", "16", "-c", "1", str(wav),
+                        "reverse", "silence", "1", "0.02", "-50d", "reverse", "gain", "-n", "-3"], check=True)
         with wave.open(str(wav)) as w:
             assert w.getframerate() == RATE and w.getsampwidth() == 2
         out.parent.mkdir(parents=True, exist_ok=True)

@@ -2,10 +2,12 @@
 """Writes the game's files from manifest.json.
 
     /usr/bin/python3 tools/assetgen/gen.py              everything, then the contact sheets
-    /usr/bin/python3 tools/assetgen/gen.py Dress/ coins  only paths starting with these
+    /usr/bin/python3 tools/assetgen/gen.py Dress/ coins  only paths starting with these (and their translations)
+    /usr/bin/python3 tools/assetgen/gen.py lang/         only the languages
 
 Same manifest, same bytes: no clocks, seeded randomness, fixed encoder options.
 """
+import copy
 import gzip
 import json
 import shutil
@@ -21,6 +23,11 @@ import system   # noqa: E402
 def load_manifest():
     with open(HERE / "manifest.json") as f:
         return json.load(f)["assets"]
+
+
+def load_languages():
+    with open(HERE / "languages.json") as f:
+        return json.load(f)
 
 
 # The font entries copy files from the system too (their licence beside them).
@@ -88,7 +95,7 @@ def make(e):
         out.write_text(json.dumps(doc, indent=1) + "\n")
     elif kind == "sound":
         if "say" in e:
-            audio.voice(e["say"], e.get("voice", "narrator"), out)
+            audio.voice(e["say"], e.get("voice", "narrator"), out, e.get("lang", "en"))
         else:
             audio.effect(e["look"], e["path"], out)
     elif kind == "font":
@@ -104,8 +111,42 @@ def make(e):
         raise SystemExit("unknown kind " + kind)
 
 
+def translations(entries, langs):
+    """Each language's copy of the entries that carry words: assets/lang/<code>/<path>,
+    the same entry with the language's words (a sound's "say", an image's look fields;
+    "words" maps the words a drawer writes by itself)."""
+    by_path = {e["path"]: e for e in entries if "root" not in e}
+    for path, per_lang in langs["files"].items():
+        base = by_path.get(path)
+        if base is None:
+            raise SystemExit("languages.json: %s is not in the manifest" % path)
+        for code, words in per_lang.items():
+            if code not in langs["languages"]:
+                raise SystemExit("languages.json: %s: unknown language %s" % (path, code))
+            e = copy.deepcopy(base)
+            e["root"] = "assets/lang/" + code
+            e["lang"] = code
+            if base["kind"] == "sound" and set(words) == {"say"} and "say" in base:
+                e["say"] = words["say"]
+            elif base["kind"] == "image" and "say" not in words:
+                e["look"].update(words)
+            else:
+                raise SystemExit("languages.json: %s: %s does not fit a %s" % (path, sorted(words), base["kind"]))
+            yield e
+
+
+def write_words(langs):
+    """lang/<code>/words.json: the text drawn at run time, English -> the language's."""
+    for code in langs["languages"]:
+        table = {en: per[code] for en, per in sorted(langs["words"].items()) if code in per}
+        out = REPO / "assets" / "lang" / code / "words.json"
+        out.parent.mkdir(parents=True, exist_ok=True)
+        out.write_text(json.dumps(table, ensure_ascii=False, indent=1, sort_keys=True) + "\n")
+
+
 def main(argv):
     entries = load_manifest()
+    langs = load_languages()
     prefixes = argv[1:]
     seen = set()
     for e in entries:
@@ -114,6 +155,12 @@ def main(argv):
         seen.add(e["path"])
         if not prefixes or any(e["path"].startswith(x) for x in prefixes):
             make(e)
+    for e in translations(entries, langs):
+        whole = "lang/%s/%s" % (e["lang"], e["path"])
+        if not prefixes or any(e["path"].startswith(x) or whole.startswith(x) for x in prefixes):
+            make(e)
+    if not prefixes or any("lang/".startswith(x) or x.startswith("lang/") for x in prefixes):
+        write_words(langs)
     if not prefixes:
         sheet.contact_sheets([e for e in entries if e["kind"] == "image"], out_path, REPO / "docs")
 

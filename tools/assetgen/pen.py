@@ -12,6 +12,11 @@ INK = (60, 40, 32, 255)          # the outline colour of every drawing
 CLEAR = (0, 0, 0, 0)
 
 
+def word(look, w):
+    """A word a drawer writes by itself, in the look's language (look.words maps it)."""
+    return look.get("words", {}).get(w, w)
+
+
 def rgba(c, a=255):
     if isinstance(c, tuple):
         return c if len(c) == 4 else c + (a,)

@@ -1,7 +1,7 @@
 """Objects the child taps and drags. Each drawer fills its whole box so that
 the sprite's bounding box (the hit and drop area) matches what is seen."""
 import math
-from pen import INK, CLEAR, rgba, shade
+from pen import INK, CLEAR, rgba, shade, word
 from art import icon
 
 SKIN = "#f7c9a1"
@@ -79,7 +79,7 @@ def d_passport(p, w, h, look):
     p.rect(4, 4, w - 4, h - 4, fill=col, r=8)
     p.ell(w / 2, h * 0.42, min(w, h) * 0.22, fill="#f4d03f", width=2)
     p.line([(w / 2 - min(w, h) * 0.22, h * 0.42), (w / 2 + min(w, h) * 0.22, h * 0.42)], col, 2)
-    p.fit_text(w / 2, h * 0.8, "PASSPORT", w * 0.8, h * 0.14, "#f4d03f")
+    p.fit_text(w / 2, h * 0.8, word(look, "PASSPORT"), w * 0.8, h * 0.14, "#f4d03f")
 
 
 def d_passport_page(p, w, h, look):
@@ -104,8 +104,8 @@ def d_passport_page(p, w, h, look):
     for i in range(4):
         y = h * (0.22 + i * 0.1)
         p.line([(w * 0.56, y), (w * 0.86, y)], "#aab7b8", 3)
-    p.fit_text(w * 0.26, h * 0.82, "GIRL" if girl else "BOY", w * 0.2, h * 0.07, "#1f618d")
-    p.fit_text(w * 0.72, h * 0.1 + 14, "VISA", w * 0.2, h * 0.06, "#1f618d")
+    p.fit_text(w * 0.26, h * 0.82, word(look, "GIRL" if girl else "BOY"), w * 0.2, h * 0.07, "#1f618d")
+    p.fit_text(w * 0.72, h * 0.1 + 14, word(look, "VISA"), w * 0.2, h * 0.06, "#1f618d")
 
 
 def d_stamp(p, w, h, look):

@@ -2,7 +2,7 @@
 Drawn in image coordinates (y down); design y is 640 - image y."""
 import math
 import random
-from pen import INK, shade
+from pen import INK, shade, word
 
 
 def sky(p, w, h, top="#7fd3f5", bottom="#c9eefc", bands=8):
@@ -88,7 +88,7 @@ def s_lobby(p, w, h, look):
     tiles(p, 0, 420, w, h, "#f5cba7", "#e59866", 12, 3)
     window(p, 640, 60, 240, 180)
     p.rect(120, 30, 520, 90, fill="#c0392b", r=20)
-    p.fit_text(320, 60, "HOTEL", 360, 40, "#ffd23f", INK, 2)
+    p.fit_text(320, 60, word(look, "HOTEL"), 360, 40, "#ffd23f", INK, 2)
     for x in (560, 920):
         plant(p, x, 420, 1.0)
     # key board on the wall
@@ -143,13 +143,13 @@ def s_grounds(p, w, h, look):
     p.rect(0, h * 0.82, w, h * 0.92, fill="#f0b27a", line=None, width=0)
     base = h * 0.5
     # reception, outside door, room, washroom (upper row)
-    building(p, 513, base + 40, 300, 190, "#f9e79f", "#c0392b", label="RECEPTION")
-    building(p, 999, base + 40, 260, 170, "#d6eaf8", "#2e86c1", label="ROOMS")
-    building(p, 1912, base + 20, 220, 150, "#d1f2eb", "#16a085", label="WASHROOM")
-    building(p, 2428, base + 30, 280, 170, "#fadbd8", "#cb4335", label="DINING")
-    building(p, 3118, base + 30, 300, 180, "#e8daef", "#7d3c98", label="DECOR")
+    building(p, 513, base + 40, 300, 190, "#f9e79f", "#c0392b", label=word(look, "RECEPTION"))
+    building(p, 999, base + 40, 260, 170, "#d6eaf8", "#2e86c1", label=word(look, "ROOMS"))
+    building(p, 1912, base + 20, 220, 150, "#d1f2eb", "#16a085", label=word(look, "WASHROOM"))
+    building(p, 2428, base + 30, 280, 170, "#fadbd8", "#cb4335", label=word(look, "DINING"))
+    building(p, 3118, base + 30, 300, 180, "#e8daef", "#7d3c98", label=word(look, "DECOR"))
     # the room inside (lower left) and the pool (lower middle)
-    building(p, 1638, h * 0.78, 260, 150, "#fdebd0", "#ca6f1e", label="BEDROOM")
+    building(p, 1638, h * 0.78, 260, 150, "#fdebd0", "#ca6f1e", label=word(look, "BEDROOM"))
     p.rect(2238 - 200, h * 0.66, 2238 + 200, h * 0.88, fill="#5dade2", r=30)
     p.rect(2238 - 180, h * 0.69, 2238 + 180, h * 0.85, fill="#85c1e9", r=24, width=2)
     for x in (2238 - 260, 2238 + 260):

@@ -14,6 +14,9 @@ FONT_CAPTION = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
 NEEDS = [
     ("module", "PIL", "python3-pil"),
     ("program", "espeak-ng", "espeak-ng"),
+    ("program", "text2wave", "festival"),
+    ("file", "/usr/share/festival/voices/us/cmu_us_slt_arctic_hts/festvox/cmu_us_slt_arctic_hts.scm", "festvox-us-slt-hts"),
+    ("program", "sox", "sox"),
     ("program", "lame", "lame"),
     ("file", FONT_BOLD, "fonts-comfortaa"),
     ("file", FONT_CAPTION, "fonts-dejavu-core"),

@@ -2,7 +2,7 @@
 import math
 import random
 import zlib
-from pen import INK, CLEAR, rgba, shade
+from pen import INK, CLEAR, rgba, shade, word
 from art import icon
 
 
@@ -490,7 +490,7 @@ def d_tube(p, w, h, look):
     p.rect(w * 0.25, h * 0.2, w - 6, h * 0.8, fill="#ecf0f1", r=10)
     p.rect(w - 20, h * 0.15, w - 4, h * 0.85, fill="#95a5a6", r=4)
     p.poly([(w * 0.25, h * 0.3), (6, h * 0.45), (6, h * 0.55), (w * 0.25, h * 0.7)], fill="#e67e22")
-    p.fit_text(w * 0.6, h / 2, "GLUE", w * 0.5, h * 0.3, "#e67e22")
+    p.fit_text(w * 0.6, h / 2, word(look, "GLUE"), w * 0.5, h * 0.3, "#e67e22")
 
 
 def d_tile_floor(p, w, h, look):

@@ -2,14 +2,18 @@
 // built by hand. A short session is recorded and replayed by hotel-driver,
 // and the two traces must match byte for byte.
 #include "apps/desktop/DesktopSession.h"
+#include "apps/desktop/ScriptRecorder.h"
 #include "engine/core/director.h"
+#include "engine/platform/files.h"
 #include "engine/platform/settings.h"
 #include "game/shell/Keys.h"
 #include <gtest/gtest.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 using engine::Vec2;
 
@@ -100,7 +104,8 @@ struct DesktopReplay : ::testing::Test {
 };
 
 TEST_F(DesktopReplay, ARecordedSessionReplaysToTheSameTrace) {
-    const std::string common = " --seed 5 --start GamePlayScenePassport --promo-server http://127.0.0.1:1";
+    // The driver would read the machine's locale; the session here speaks English.
+    const std::string common = " --seed 5 --start GamePlayScenePassport --promo-server http://127.0.0.1:1 --lang en";
     DesktopOptions o;
     std::vector<std::string> words{"hotel-desktop", "--record", dir + "session.script", "--trace", dir + "desktop.jsonl",
                                    "--writable", dir + "w1", "--seed", "5", "--start", "GamePlayScenePassport",
@@ -159,7 +164,8 @@ TEST_F(DesktopReplay, ARecordedSessionReplaysToTheSameTrace) {
     for (const char* line : {"\nmove 35", "\nup 35", "\nkey back\n", "\nkey backspace\n",
                              "\nmute\n", "\nbackground\n", "\nforeground\n", "\nhost {\"calling_method_name\":\"onCloseReturn\"}\n"})
         EXPECT_NE(script.find(line), std::string::npos) << line << " not in\n" << script;
-    EXPECT_FALSE(std::filesystem::exists(dir + "session.script.part"));
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        EXPECT_EQ(e.path().filename().string().find("session.script.part"), std::string::npos) << e.path();
 
     const std::string cmd = std::string(HOTEL_DRIVER) + common + " --writable " + dir + "w2 --script " + dir +
                             "session.script --trace " + dir + "replay.jsonl 2>/dev/null";
@@ -170,6 +176,82 @@ TEST_F(DesktopReplay, ARecordedSessionReplaysToTheSameTrace) {
     EXPECT_GT(desktop.size(), 1000u);
     EXPECT_NE(desktop.find("\"ev\":\"exit\""), std::string::npos);
     EXPECT_TRUE(desktop == replay) << "desktop:\n" << desktop << "\nreplay:\n" << replay;
+}
+
+// A recording goes only where a regular file may be replaced: a directory or
+// a device is refused at the start (it was found out only at the end, and the
+// session lost), and a link planted where a temporary file once went is not
+// followed.
+TEST_F(DesktopReplay, ARecordingRefusesWhatItMustNotReplace) {
+    std::filesystem::create_directories(dir + "folder");
+    ::mkfifo((dir + "fifo").c_str(), 0644);
+    std::ofstream(dir + "victim") << "keep";
+    std::filesystem::create_symlink(dir + "victim", dir + "link");
+    for (const std::string& target : {dir + "folder", std::string("/dev/full"), std::string("/dev/null"), dir + "fifo",
+                                     dir + "link", dir + "missing/rec.script"}) {
+        SCOPED_TRACE(target);
+        ScriptRecorder r;
+        EXPECT_FALSE(r.open(target, {"h"}));
+        EXPECT_FALSE(r.error().empty());
+    }
+    struct stat st;
+    ASSERT_EQ(::stat("/dev/full", &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+
+    // The old fixed temporary name, planted as a link: its target stays as it was.
+    std::filesystem::create_symlink(dir + "victim", dir + "rec.script.part");
+    {
+        ScriptRecorder r;
+        ASSERT_TRUE(r.open(dir + "rec.script", {"h"})) << r.error();
+        r.frame();
+        r.line("tap 1 2");
+        EXPECT_TRUE(r.close());
+    }
+    EXPECT_EQ(readFile(dir + "victim"), "keep");
+    EXPECT_EQ(readFile(dir + "rec.script"), "# h\nwait 0.0167\ntap 1 2\n");
+
+    // A directory put in its place during the session: left alone, the recording kept beside it.
+    {
+        ScriptRecorder r;
+        ASSERT_TRUE(r.open(dir + "late.script", {"h"}));
+        r.line("mute");
+        std::filesystem::create_directories(dir + "late.script");
+        EXPECT_FALSE(r.close());
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(dir + "late.script"));
+    int kept = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        if (e.path().filename().string().rfind("late.script.part-", 0) == 0) kept += readFile(e.path()) == "# h\nmute\n";
+    EXPECT_EQ(kept, 1);
+
+    // The program refuses it before the session starts.
+    DesktopOptions o;
+    o.record = dir + "folder";
+    o.sound = false;
+    o.run.trace = "none";
+    s = std::make_unique<DesktopSession>(o);
+    std::string error;
+    EXPECT_FALSE(s->open(error));
+    EXPECT_NE(error.find("cannot write the recording to " + dir + "folder: it is a directory"), std::string::npos) << error;
+
+    // A session that cannot start (another program holds its writable
+    // directory) leaves an earlier recording at the path as it was.
+    s.reset();
+    engine::Director::resetForTests();
+    std::filesystem::create_directories(dir + "w");
+    std::string why;
+    const int held = engine::Files::lockDirectory(dir + "w", why);
+    ASSERT_GE(held, 0) << why;
+    o.record = dir + "rec.script";
+    o.run.writable = dir + "w";
+    s = std::make_unique<DesktopSession>(o);
+    EXPECT_FALSE(s->open(error));
+    EXPECT_NE(error.find("another instance of the game is using"), std::string::npos) << error;
+    s.reset();
+    engine::Files::unlockDirectory(held);
+    EXPECT_EQ(readFile(dir + "rec.script"), "# h\nwait 0.0167\ntap 1 2\n");
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        EXPECT_EQ(e.path().filename().string().find("rec.script.part-"), std::string::npos) << e.path();
 }
 
 } // namespace

@@ -57,6 +57,12 @@ public final class AndroidNDKHelper {
 
     public static native void CPPNativeCallHandler(String envelope);
 
+    // The device's language, once at launch, before the game starts, on the
+    // thread that will drive it: a BCP 47 tag such as "es-ES"
+    // (Locale.getDefault().toLanguageTag()). The game speaks it, or English
+    // when it has none of it (see README.md beside this file).
+    public static native void nativeSetLanguage(String languageTag);
+
     // The game on the virtual clock, for the desktop host (libhotel's runner).
     // nativeStart takes the headless driver's options; false when the run cannot start.
     static native boolean nativeStart(String[] args);

@@ -8,15 +8,22 @@ import java.nio.ByteBuffer;
 import java.nio.charset.CharacterCodingException;
 import java.nio.charset.CodingErrorAction;
 import java.nio.charset.StandardCharsets;
+import java.nio.file.DirectoryIteratorException;
+import java.nio.file.DirectoryStream;
 import java.nio.file.FileAlreadyExistsException;
 import java.nio.file.Files;
+import java.nio.file.LinkOption;
 import java.nio.file.Path;
 import java.nio.file.Paths;
 import java.nio.file.StandardCopyOption;
+import java.nio.file.attribute.BasicFileAttributes;
+import java.time.Duration;
+import java.time.Instant;
 import java.util.ArrayList;
 import java.util.Arrays;
 import java.util.Comparator;
 import java.util.List;
+import java.util.Locale;
 import java.util.stream.Stream;
 
 // Stand-in for the host activity: loads libhotel, runs the game on the virtual
@@ -87,7 +94,32 @@ public final class DesktopHost implements AndroidNDKHelper.Listener, AndroidNDKH
         }
         AndroidNDKHelper.setListener(this);
         AndroidNDKHelper.setPhotoSaver(this);
+        // As the Android app does; a --lang among the options still wins.
+        AndroidNDKHelper.nativeSetLanguage(Locale.getDefault().toLanguageTag());
         return AndroidNDKHelper.nativeStart(args.toArray(new String[0]));
+    }
+
+    // Temporary copies in the gallery start so (the native hosts' too); one
+    // older than STALE_AFTER was left by a save that was killed.
+    static final String TEMP_PREFIX = ".hotel-photo-";
+    static final Duration STALE_AFTER = Duration.ofMinutes(10);
+
+    // Only ours, only plain files, only old ones: another save may be writing a fresh one.
+    static void sweepStale(Path dir) {
+        Instant before = Instant.now().minus(STALE_AFTER);
+        try (DirectoryStream<Path> all = Files.newDirectoryStream(dir, TEMP_PREFIX + "*")) {
+            for (Path p : all) {
+                try {
+                    BasicFileAttributes a = Files.readAttributes(p, BasicFileAttributes.class, LinkOption.NOFOLLOW_LINKS);
+                    if (a.isRegularFile() && a.lastModifiedTime().toInstant().isBefore(before) && Files.deleteIfExists(p))
+                        System.err.println("gallery: removed " + p + ", left by an earlier save");
+                } catch (IOException gone) {
+                    // taken by another save's sweep
+                }
+            }
+        } catch (IOException | DirectoryIteratorException e) {
+            System.err.println("gallery: cannot look for stale copies in " + dir + ": " + e);
+        }
     }
 
     // Complete under a temporary name in the gallery first, then linked to the
@@ -98,7 +130,8 @@ public final class DesktopHost implements AndroidNDKHelper.Listener, AndroidNDKH
         Path tmp = null;
         try {
             Files.createDirectories(gallery);
-            tmp = Files.createTempFile(gallery, ".hotel-photo-", ".tmp");
+            sweepStale(gallery);
+            tmp = Files.createTempFile(gallery, TEMP_PREFIX, ".tmp");
             Files.copy(picture, tmp, StandardCopyOption.REPLACE_EXISTING);
             for (int n = 1; n < 100000; ++n) {
                 Path target = gallery.resolve(String.format("hotel-%04d.png", n));
@@ -157,11 +190,15 @@ public final class DesktopHost implements AndroidNDKHelper.Listener, AndroidNDKH
         }
     }
 
+    // The runner's space: the same six characters it trims and splits on
+    // (String.trim would also take every other control character).
+    private static String strip(String s) { return s.replaceAll("^\\s+|\\s+$", ""); }
+
     public boolean runLine(String raw) {
-        String line = raw.trim();
+        String line = strip(raw);
         String[] words = line.split("\\s+", 2);
         if (words[0].equals("host") && words.length == 2) {
-            AndroidNDKHelper.CPPNativeCallHandler(words[1].trim());
+            AndroidNDKHelper.CPPNativeCallHandler(strip(words[1]));
             return true;
         }
         if (words[0].equals("wait") && words.length == 2) {
@@ -184,7 +221,7 @@ public final class DesktopHost implements AndroidNDKHelper.Listener, AndroidNDKH
 
     // Plain decimals only; other spellings go to the runner, which waits without answering.
     private static Double parseSeconds(String w) {
-        String s = w.split("#", 2)[0].trim();
+        String s = strip(w.split("#", 2)[0]);
         return s.matches("\\d+(\\.\\d*)?|\\.\\d+") ? Double.valueOf(s) : null;
     }
 

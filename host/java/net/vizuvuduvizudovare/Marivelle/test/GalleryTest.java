@@ -2,6 +2,9 @@ package net.vizuvuduvizudovare.Marivelle.test;
 
 import java.nio.file.Files;
 import java.nio.file.Path;
+import java.nio.file.attribute.FileTime;
+import java.time.Duration;
+import java.time.Instant;
 import java.util.Arrays;
 import java.util.Comparator;
 import java.util.List;
@@ -28,6 +31,14 @@ public final class GalleryTest {
         Files.createDirectories(gallery);
         Path earlier = gallery.resolve("hotel-0001.png");
         Files.write(earlier, new byte[] {1, 2, 3});
+        // What killed saves left: old ones go at the next save, a fresh one may still be written.
+        FileTime old = FileTime.from(Instant.now().minus(Duration.ofMinutes(11)));
+        Path fresh = gallery.resolve(".hotel-photo-42.tmp");
+        Files.write(fresh, new byte[] {4});
+        for (String name : List.of(".hotel-photo-7361.tmp", ".hotel-photo-Ab3xYz")) {
+            Files.write(gallery.resolve(name), new byte[] {5});
+            Files.setLastModifiedTime(gallery.resolve(name), old);
+        }
 
         DesktopHost host = new DesktopHost(90, true);
         host.setGallery(gallery);
@@ -47,7 +58,7 @@ public final class GalleryTest {
                Files.exists(photo) && Arrays.equals(Files.readAllBytes(photo), Files.readAllBytes(writable.resolve("GalleryImageName.png"))));
         expect("the earlier photo is untouched", Arrays.equals(Files.readAllBytes(earlier), new byte[] {1, 2, 3}));
         try (Stream<Path> all = Files.list(gallery)) {
-            expect("no temporary file left", all.count() == 2);
+            expect("no temporary file left but the fresh one", all.count() == 3 && Files.exists(fresh));
         }
         int status = host.finish();
         expect("exit status 0", status == 0);

@@ -27,6 +27,13 @@ public final class JniBridgeTest {
         }
     }
 
+    private static void expect(String what, boolean ok) {
+        if (!ok) {
+            ++failures;
+            System.err.println("FAIL " + what);
+        }
+    }
+
     private static String envelope(String name, String params) {
         return "{\"calling_method_name\":\"" + name + "\"" + (params == null ? "" : ",\"calling_method_params\":" + params) + "}";
     }
@@ -92,7 +99,20 @@ public final class JniBridgeTest {
         expect("malformed envelopes", List.of());
         expect("adData untouched", JniProbe.intSetting("adData"), 90);
 
-        expect("exit status", host.finish(), 0);
+        // Every character alone on a line and around a command's words: the
+        // runner's six spaces are blank (a line of a vertical tab once
+        // crashed the JVM), anything else is no command.
+        String spaces = " \t\n\u000B\f\r";
+        char[] wider = {'\u0085', '\u00A0', '\u1680', '\u2028', '\u3000', '\uFEFF', '\uD800'};
+        for (int i = 0; i < 128 + wider.length; ++i) {
+            char c = i < 128 ? (char) i : wider[i - 128];
+            String s = String.valueOf(c);
+            boolean blank = spaces.indexOf(c) >= 0 || c == '#';
+            expect("a line of character " + i, host.runLine(s) == blank);
+            expect("character " + i + " around wait 0", host.runLine(s + "wait" + s + "0" + s) == blank);
+        }
+
+        expect("exit status: 2 for the rejected lines", host.finish(), 2);
         System.err.println(failures == 0 ? "JniBridgeTest: ok" : "JniBridgeTest: " + failures + " failures");
         System.exit(failures == 0 ? 0 : 1);
     }
