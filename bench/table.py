@@ -6,6 +6,7 @@ other role an anchor. The ratio is ours over the fastest anchor.
 """
 import json
 import platform
+import re
 import sys
 
 UNIT = {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}
@@ -24,11 +25,15 @@ def fmt(us):
 def counters(b):
     out = []
     for key, label in (("x_real_time", "x real time"), ("x_cpu", "x on CPU"), ("allocs_per_frame", "allocs/frame"),
-                       ("ns_per_action", "ns/action")):
+                       ("ns_per_action", "ns/action"), ("median_present_ms", "median present ms"), ("cpu_ms", "on CPU ms"),
+                       ("peak_rss_mb", "peak RSS MB")):
         if key in b:
             v = b[key]
             # ns_per_action is an inverted rate: seconds per action.
-            out.append(f"{label} {v:.0f}" if key != "ns_per_action" else f"{label} {v * 1e9:.1f}")
+            if key == "ns_per_action":
+                out.append(f"{label} {v * 1e9:.1f}")
+            else:
+                out.append(f"{label} {v:.1f}" if key in ("median_present_ms", "cpu_ms") else f"{label} {v:.0f}")
     return out
 
 
@@ -42,7 +47,7 @@ def main():
         for b in data["benchmarks"]:
             if b.get("run_type") == "aggregate" and b.get("aggregate_name") != "median":
                 continue
-            name = b.get("run_name", b["name"]).replace("/real_time", "")
+            name = re.sub(r"(/(iterations:\d+|manual_time|real_time))+$", "", b.get("run_name", b["name"]))
             if "|" not in name:
                 continue
             work, role = name.split("|", 1)
@@ -73,6 +78,8 @@ def main():
                 notes.append(f"{r[6:]}: {fmt(v)}" + (f" ({v / best[1]:.2f}x)" if best else ""))
         if "ours" in roles:
             notes += counters(roles["ours"])
+        if "cpu_ms" in roles.get("floor", {}):
+            notes.append(f"floor on CPU ms {roles['floor']['cpu_ms']:.1f}")
         print(f"| {work} | {fmt(t.get('floor'))} | {', '.join(f'{r} {fmt(v)}' for r, v in anchors)} | {fmt(ours)} | "
               f"{ratio} | {'; '.join(notes)} |")
 

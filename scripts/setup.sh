@@ -10,6 +10,7 @@ PACKAGES=(
   libjansson-dev libspng-dev libpng-dev libcurl4-openssl-dev libfreetype-dev libtinyxml2-dev
   libcpp-httplib-dev openssl libsdl2-dev libsdl2-mixer-dev openjdk-17-jdk-headless
   libgtest-dev libbenchmark-dev libstb-dev libpixman-1-dev libdeflate-dev zlib1g-dev python3 clang libclang-rt-dev
+  dpkg-dev file
 )
 
 missing=()

@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 using engine::Vec2;
@@ -57,18 +59,68 @@ void text(engine::Node* parent, const std::string& s, float size, Vec2 at, engin
     parent->addChild(l);
 }
 
-std::unique_ptr<engine::AudioBackend> desktopAudio(bool wanted) {
+// A rectangle of frame pixels in window pixels, within the frame's box.
+SDL_Rect scaledRect(const SDL_Rect& r, const SDL_Rect& box, int fw, int fh) {
+    const int y0 = box.y + r.y * box.h / fh, y1 = box.y + (r.y + r.h) * box.h / fh;
+    return {box.x + r.x * box.w / fw, y0, r.w * box.w / fw, y1 - y0};
+}
+
+std::unique_ptr<engine::AudioBackend> sdlAudio() {
 #ifdef HOTEL_HAVE_SDL_AUDIO
-    if (wanted) return engine::makeSdlAudio();
-#endif
-    (void)wanted;
+    return engine::makeSdlAudio();
+#else
     return nullptr;
+#endif
 }
 
 } // namespace
 
+// Opening the sound device can take longer than starting everything else
+// (a sound server to reach, or none to find), so it opens after the first
+// frame is on screen. Until then this keeps the music's state and plays it
+// on the device once that is there; an effect asked for before is not heard.
+class DesktopSession::LateAudio : public engine::AudioBackend {
+public:
+    void attach(std::unique_ptr<engine::AudioBackend> device) {
+        device_ = std::move(device);
+        if (!device_) return;
+        device_->setMusicVolume(volume_);
+        if (!music_.empty()) device_->playMusic(music_, loop_);
+    }
+    void playMusic(const std::string& absPath, bool loop) override {
+        music_ = absPath;
+        loop_ = loop;
+        if (device_) device_->playMusic(absPath, loop);
+    }
+    void stopMusic() override {
+        music_.clear();
+        if (device_) device_->stopMusic();
+    }
+    void setMusicVolume(float v) override {
+        volume_ = v;
+        if (device_) device_->setMusicVolume(v);
+    }
+    bool isMusicPlaying() const override { return device_ ? device_->isMusicPlaying() : !music_.empty(); }
+    unsigned playEffect(const std::string& absPath, bool loop, float pitch, float pan, float gain, unsigned id) override {
+        return device_ ? device_->playEffect(absPath, loop, pitch, pan, gain, id) : id;
+    }
+    void stopEffect(unsigned id) override {
+        if (device_) device_->stopEffect(id);
+    }
+    void stopAllEffects() override {
+        if (device_) device_->stopAllEffects();
+    }
+
+private:
+    std::unique_ptr<engine::AudioBackend> device_;
+    std::string music_;
+    bool loop_ = false;
+    float volume_ = 1;
+};
+
 std::string desktopUsage(const char* program) {
-    return shell::usage(program) + "  desktop: [--record FILE] [--fullscreen] [--gallery DIR]\n";
+    return shell::usage(program) + "  desktop: [--record FILE] [--fullscreen] [--gallery DIR]\n"
+                                   "  data: --writable DIR, else $XDG_DATA_HOME/Hotel or ~/.local/share/Hotel\n";
 }
 
 bool parseDesktopOptions(int argc, char** argv, DesktopOptions& out, std::string& error) {
@@ -91,7 +143,20 @@ bool parseDesktopOptions(int argc, char** argv, DesktopOptions& out, std::string
         } else rest.push_back(argv[i]);
     }
     out.run.trace = "none";
-    return shell::parseOptions(int(rest.size()), rest.data(), out.run, error);
+    if (!shell::parseOptions(int(rest.size()), rest.data(), out.run, error)) return false;
+    if (out.run.writable.empty()) out.run.writable = desktopDataDir();
+    return true;
+}
+
+std::string desktopDataDir() {
+    namespace fs = std::filesystem;
+    const char* data = std::getenv("XDG_DATA_HOME");
+    const char* home = std::getenv("HOME");
+    // A relative XDG_DATA_HOME is to be ignored, as the base directory rules say.
+    fs::path base = data && *data && fs::path(data).is_absolute() ? fs::path(data)
+                    : home && *home                                ? fs::path(home) / ".local" / "share"
+                                                                   : fs::path();
+    return base.empty() ? std::string() : (base / "Hotel").string();
 }
 
 SDL_Rect letterbox(int ww, int wh, int fw, int fh) {
@@ -124,7 +189,7 @@ DesktopSession::DesktopSession(DesktopOptions options) : opts_(std::move(options
 DesktopSession::~DesktopSession() {
     if (runner_) finish();
     runner_.reset();
-    if (card_) SDL_DestroyTexture(card_);
+    if (scaled_) SDL_FreeSurface(scaled_);
     if (frame_) SDL_DestroyTexture(frame_);
     if (sdl_) SDL_DestroyRenderer(sdl_);
     if (window_) SDL_DestroyWindow(window_);
@@ -136,16 +201,26 @@ bool DesktopSession::open(std::string& error) {
         error = std::string("SDL: ") + SDL_GetError();
         return false;
     }
+    // The window system's own framebuffer: SDL would otherwise put an OpenGL
+    // texture behind the window surface, and loading the GL driver alone
+    // costs more than a whole frame budget several times over.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     Uint32 flags = SDL_WINDOW_RESIZABLE | (opts_.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, fw_, fh_, flags);
-    sdl_ = window_ ? SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC) : nullptr;
-    if (window_ && !sdl_) sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    if (sdl_) SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-    frame_ = sdl_ ? SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, fw_, fh_) : nullptr;
-    card_ = sdl_ ? SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, fw_, fh_) : nullptr;
-    if (!frame_ || !card_) {
+    if (!window_) {
         error = std::string("SDL: ") + SDL_GetError();
         return false;
+    }
+    if (!SDL_GetWindowSurface(window_)) {
+        // No framebuffer to be had (a Wayland-only session): the frame goes through a renderer.
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+        sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
+        if (!sdl_) sdl_ = SDL_CreateRenderer(window_, -1, 0);
+        frame_ = sdl_ ? SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, fw_, fh_) : nullptr;
+        if (!frame_) {
+            error = std::string("SDL: ") + SDL_GetError();
+            return false;
+        }
     }
 
     if (!opts_.record.empty()) {
@@ -168,20 +243,29 @@ bool DesktopSession::open(std::string& error) {
         }
     }
 
+    if (!opts_.run.writable.empty()) {
+        std::error_code ec;   // made on first use
+        std::filesystem::create_directories(opts_.run.writable, ec);
+        if (ec) {
+            error = "cannot make the data folder " + opts_.run.writable + ": " + ec.message();
+            return false;
+        }
+    } else {
+        std::fprintf(stderr, "no home folder: nothing is kept after this run\n");
+    }
     host::setOutbound([this](const std::string& text) { onHostMessage(text); });
     runner_ = std::make_unique<shell::GameRunner>(opts_.run);
-    std::unique_ptr<engine::AudioBackend> audio = desktopAudio(opts_.sound);
-    if (!audio && opts_.sound) std::fprintf(stderr, "no audio device: sound is only recorded\n");
+    std::unique_ptr<LateAudio> audio = opts_.sound ? std::make_unique<LateAudio>() : nullptr;
+    audio_ = audio.get();
     if (!runner_->launch(error, std::move(audio))) {
         recorder_.discard();   // no session, no recording: an earlier one at the path stays
         return false;
     }
-    buildCard();
-    setIcon();
     return true;
 }
 
-void DesktopSession::buildCard() {
+const uint8_t* DesktopSession::cardPixels() {
+    if (card_) return card_->pixels();
     engine::Node* root = engine::Node::create();
     box(root, {40, 40, 48, 255}, {0, 0, 960, 640});
     box(root, {235, 235, 240, 255}, kCard);
@@ -190,10 +274,10 @@ void DesktopSession::buildCard() {
     text(root, lang.words("a stand-in for the host's interstitial"), 24, {480, 300}, {110, 110, 120, 255});
     engine::Node* close = box(root, {60, 60, 70, 255}, kCardClose);
     text(close, "X", 30, {kCardClose.size.width / 2, kCardClose.size.height / 2}, {255, 255, 255, 255});
-    engine::Renderer r(fw_, fh_);
-    r.clear({0, 0, 0, 255});
-    r.renderScene(root, engine::Director::instance().designToPixels(r.pixelSize()));
-    SDL_UpdateTexture(card_, nullptr, r.pixels(), fw_ * 4);
+    card_ = std::make_unique<engine::Renderer>(fw_, fh_);
+    card_->clear({0, 0, 0, 255});
+    card_->renderScene(root, engine::Director::instance().designToPixels(card_->pixelSize()));
+    return card_->pixels();
 }
 
 void DesktopSession::setIcon() {
@@ -222,9 +306,8 @@ void DesktopSession::onHostMessage(const std::string& text) {
     if (n == "showAd") bannerShown_ = true;
     else if (n == "hideAd") bannerShown_ = false;
     else if (n == "loadAdMobBanner") {
-        // A 100-pixel banner on a 640-pixel screen, scaled to this one.
-        bannerPx_ = fh_ * 100 / 640;
-        owed_.push_back({now + 1.0, envelope("returnFromBanner", "{\"bundleid\":\"" + std::to_string(bannerPx_) + "\"}")});
+        bannerPx_ = fh_ * kBannerPx / 640;
+        owed_.push_back({now + kBannerDelay, envelope("returnFromBanner", "{\"bundleid\":\"" + std::to_string(bannerPx_) + "\"}")});
     } else if (n == "loadAdMobInterstitial") cardShown_ = true;
     else if (n == "savePhoto")
         host::gallery::save(engine::Files::instance().writablePath() + host::gallery::kPhotoFile,
@@ -249,10 +332,11 @@ SDL_Rect DesktopSession::windowBox() const {
     return letterbox(w, h, fw_, fh_);
 }
 
-SDL_Rect DesktopSession::outputBox() const {
-    int w = fw_, h = fh_;
-    if (SDL_GetRendererOutputSize(sdl_, &w, &h) != 0) SDL_GetWindowSize(window_, &w, &h);
-    return letterbox(w, h, fw_, fh_);
+SDL_Rect DesktopSession::bannerStrip() const {
+    // The fitting squashes the scene about its bottom-left corner by the
+    // reported height: that many pixels at the top are free for the banner.
+    if (!bannerShown_ || bannerPx_ <= 0 || cardShown_) return {0, 0, 0, 0};
+    return {0, 0, fw_, std::min(bannerPx_, fh_)};
 }
 
 Vec2 DesktopSession::designToWindow(Vec2 design) const {
@@ -369,22 +453,72 @@ void DesktopSession::frame() {
 }
 
 void DesktopSession::present() {
-    if (!sdl_) return;
+    if (!window_) return;
+    const engine::Renderer* fb = runner_ ? runner_->renderer() : nullptr;
+    const uint8_t* px = cardShown_ ? cardPixels() : fb ? fb->pixels() : nullptr;
+    if (!px) return;
+    if (sdl_) presentWithRenderer(px);
+    else if (SDL_Surface* win = SDL_GetWindowSurface(window_)) presentToSurface(win, px);
+    if (!presented_) {
+        // What the first frame need not wait for.
+        presented_ = true;
+        setIcon();
+        if (audio_ && engine::Audio::instance().backend() == audio_) {
+            std::unique_ptr<engine::AudioBackend> device = sdlAudio();
+            if (!device) std::fprintf(stderr, "no audio device: sound is only recorded\n");
+            audio_->attach(std::move(device));
+        }
+    }
+}
+
+void DesktopSession::presentToSurface(SDL_Surface* win, const uint8_t* px) {
+    const SDL_Rect b = letterbox(win->w, win->h, fw_, fh_);
+    // The bars, each time: a resize may have left anything there.
+    const Uint32 black = SDL_MapRGB(win->format, 0, 0, 0);
+    const SDL_Rect bars[] = {{0, 0, win->w, b.y}, {0, b.y + b.h, win->w, win->h - b.y - b.h},
+                             {0, b.y, b.x, b.h}, {b.x + b.w, b.y, win->w - b.x - b.w, b.h}};
+    for (const SDL_Rect& r : bars)
+        if (r.w > 0 && r.h > 0) SDL_FillRect(win, &r, black);
+
+    SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(px), fw_, fh_, 32, fw_ * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!src) return;
+    SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_NONE);   // opaque: a copy, not a blend
+    SDL_Rect dst = b;
+    if (b.w == fw_ && b.h == fh_) {
+        SDL_BlitSurface(src, nullptr, win, &dst);
+    } else {
+        // Converted once into the window's format, then stretched with filtering.
+        if (scaled_ && scaled_->format->format != win->format->format) {
+            SDL_FreeSurface(scaled_);
+            scaled_ = nullptr;
+        }
+        if (!scaled_) scaled_ = SDL_CreateRGBSurfaceWithFormat(0, fw_, fh_, 32, win->format->format);
+        if (scaled_ && SDL_BlitSurface(src, nullptr, scaled_, nullptr) == 0 &&
+            SDL_SoftStretchLinear(scaled_, nullptr, win, &dst) != 0)
+            SDL_BlitScaled(scaled_, nullptr, win, &dst);   // formats the filter does not take
+    }
+    SDL_FreeSurface(src);
+    const SDL_Rect strip = bannerStrip();
+    if (strip.h > 0) {
+        const SDL_Rect r = scaledRect(strip, b, fw_, fh_);
+        SDL_FillRect(win, &r, SDL_MapRGB(win->format, 128, 128, 128));
+    }
+    SDL_UpdateWindowSurface(window_);
+}
+
+void DesktopSession::presentWithRenderer(const uint8_t* px) {
+    int w = fw_, h = fh_;
+    if (SDL_GetRendererOutputSize(sdl_, &w, &h) != 0) SDL_GetWindowSize(window_, &w, &h);
+    const SDL_Rect b = letterbox(w, h, fw_, fh_);
     SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
     SDL_RenderClear(sdl_);
-    const SDL_Rect b = outputBox();
-    if (cardShown_) {
-        SDL_RenderCopy(sdl_, card_, nullptr, &b);
-    } else {
-        if (const engine::Renderer* fb = runner_ ? runner_->renderer() : nullptr)
-            SDL_UpdateTexture(frame_, nullptr, fb->pixels(), fb->width() * 4);
-        SDL_RenderCopy(sdl_, frame_, nullptr, &b);
-        if (bannerShown_ && bannerPx_ > 0) {
-            const int h = bannerPx_ * b.h / fh_;
-            SDL_SetRenderDrawColor(sdl_, 128, 128, 128, 255);
-            SDL_Rect strip{b.x, b.y + b.h - h, b.w, h};
-            SDL_RenderFillRect(sdl_, &strip);
-        }
+    SDL_UpdateTexture(frame_, nullptr, px, fw_ * 4);
+    SDL_RenderCopy(sdl_, frame_, nullptr, &b);
+    const SDL_Rect strip = bannerStrip();
+    if (strip.h > 0) {
+        const SDL_Rect r = scaledRect(strip, b, fw_, fh_);
+        SDL_SetRenderDrawColor(sdl_, 128, 128, 128, 255);
+        SDL_RenderFillRect(sdl_, &r);
     }
     SDL_RenderPresent(sdl_);
 }

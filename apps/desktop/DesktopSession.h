@@ -2,10 +2,15 @@
 // the back key, M turns all sound off and on, F11 toggles full screen.
 // The window keeps the game's proportions with bars at any size; focus loss
 // or minimising is going to the background. It also plays the Java host's
-// part: a grey banner strip while "showAd" is in force, a banner height report
-// after "loadAdMobBanner", and a labelled stand-in interstitial card after
-// "loadAdMobInterstitial" that its close button (or the back key) closes,
-// and the photo gallery for "savePhoto".
+// part: a banner height report after "loadAdMobBanner", a grey banner strip
+// along the top while "showAd" is in force (where the squashed scene leaves
+// room), a labelled stand-in interstitial card after "loadAdMobInterstitial"
+// that its close button (or the back key) closes, and the photo gallery for
+// "savePhoto".
+//
+// The engine draws in software; its frame goes to the window's own
+// framebuffer (no OpenGL), through an SDL renderer only where the window
+// system offers no framebuffer.
 //
 // Time moves in whole 1/60 s frames, and every input is applied between
 // frames in design points, the way the headless driver applies script lines:
@@ -17,6 +22,7 @@
 #include "engine/base/types.h"
 #include "game/app/GameRunner.h"
 #include <SDL.h>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <string>
@@ -30,7 +36,11 @@ struct DesktopOptions {
 };
 
 // The desktop's own options (--record FILE, --fullscreen, --gallery DIR), the rest as the driver's.
+// Without --writable the game keeps its data in desktopDataDir().
 bool parseDesktopOptions(int argc, char** argv, DesktopOptions& out, std::string& error);
+// Where the user's data lives: $XDG_DATA_HOME/Hotel (an absolute one), else
+// ~/.local/share/Hotel; empty without a home (the run then keeps nothing).
+std::string desktopDataDir();
 std::string desktopUsage(const char* program);
 
 // Where a frame of fw x fh sits in a window of ww x wh: as large as fits, centred, bars around.
@@ -45,7 +55,10 @@ public:
     DesktopSession(const DesktopSession&) = delete;
     DesktopSession& operator=(const DesktopSession&) = delete;
 
-    // Window, renderer, recording, then the game's launch. False with `error` set.
+    static constexpr double kBannerDelay = 1.0;   // "loadAdMobBanner" -> the height report, as the Java host
+    static constexpr int kBannerPx = 100;          // the banner on a 640-pixel screen, scaled to this one
+
+    // Window, recording, then the game's launch. False with `error` set.
     bool open(std::string& error);
     // One window or input event; input reaches the game at once, between frames.
     void handle(const SDL_Event& e);
@@ -60,12 +73,16 @@ public:
     bool cardShown() const { return cardShown_; }
     bool inBackground() const { return background_; }
     SDL_Window* window() const { return window_; }
+    shell::GameRunner* runner() const { return runner_.get(); }
+    // The banner strip in frame pixels (from the top); empty while no banner shows.
+    SDL_Rect bannerStrip() const;
     // A design point in window coordinates (the centre of the pixel it falls on).
     engine::Vec2 designToWindow(engine::Vec2 design) const;
     static engine::Vec2 cardCloseCentre();   // design points
 
 private:
     struct Answer { double due; std::string text; };
+    class LateAudio;
     void onHostMessage(const std::string& text);
     void deliver(const std::string& envelope);
     void closeCard();
@@ -74,17 +91,22 @@ private:
     void setBackground(bool on);
     void record(const std::string& line) { recorder_.line(line); }
     SDL_Rect windowBox() const;     // the game's place in window coordinates (mouse)
-    SDL_Rect outputBox() const;     // ... in renderer pixels (drawing)
-    void buildCard();
+    const uint8_t* cardPixels();     // drawn when first shown
+    void presentToSurface(SDL_Surface* win, const uint8_t* px);
+    void presentWithRenderer(const uint8_t* px);
     void setIcon();
 
     DesktopOptions opts_;
     std::unique_ptr<shell::GameRunner> runner_;
     ScriptRecorder recorder_;
     SDL_Window* window_ = nullptr;
+    SDL_Surface* scaled_ = nullptr;   // the frame in the window's format, when it must be stretched
+    // Only without a window framebuffer:
     SDL_Renderer* sdl_ = nullptr;
     SDL_Texture* frame_ = nullptr;
-    SDL_Texture* card_ = nullptr;
+    std::unique_ptr<engine::Renderer> card_;
+    LateAudio* audio_ = nullptr;   // the game's audio backend (the engine owns it); null: recording only
+    bool presented_ = false;
     int fw_ = 960, fh_ = 640;
     bool fingerDown_ = false;
     bool background_ = false;

@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
     int framesLeft = opts.run.frames;
     Uint64 last = SDL_GetPerformanceCounter();
     const double freq = double(SDL_GetPerformanceFrequency());
-    double owed = 0;
+    double owed = engine::kFrameStep;   // the first frame at once
     while (!session.ended() && framesLeft != 0) {
         for (SDL_Event e; SDL_PollEvent(&e);) session.handle(e);
         if (session.ended()) break;

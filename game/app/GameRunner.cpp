@@ -75,6 +75,21 @@ std::string trim(const std::string& s) {
     return s.substr(b, e - b + 1);
 }
 
+// An installed program plays from the assets installed beside it, wherever the
+// tree was put; a program in the build tree finds none there and keeps the
+// build's own. HOTEL_ASSETS, when set, chooses over both.
+void useInstalledAssets() {
+#ifdef HOTEL_INSTALLED_ASSETS
+    const char* env = std::getenv("HOTEL_ASSETS");
+    if (env && *env) return;
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) return;
+    const fs::path assets = (exe.parent_path() / HOTEL_INSTALLED_ASSETS).lexically_normal();
+    if (fs::is_directory(assets, ec)) engine::Files::instance().setResourceRoot(assets.string());
+#endif
+}
+
 std::string makeTempDir() {
     const char* base = std::getenv("TMPDIR");
     std::string tmpl = std::string(base && *base ? base : "/tmp") + "/hotel-XXXXXX";
@@ -142,6 +157,7 @@ GameRunner::~GameRunner() {
 }
 
 bool GameRunner::launch(std::string& error, std::unique_ptr<engine::AudioBackend> audio) {
+    useInstalledAssets();
     app::addScenes();
     engine::setLogBatching(true);   // headless runs outpace real time: a write per 1/60 s at most
     if (!opts_.start.empty() && !route::has(opts_.start)) {

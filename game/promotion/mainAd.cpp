@@ -211,22 +211,31 @@ void mainAd::followPrivacyLink() {
 }
 
 bool mainAd::onTouchBegan(Touch* t, Event* e) {
-    const Vec2 p = t->getLocation();
+    // Open, the exit prompt and the privacy popup are modal, as the exit dialog
+    // is: the popup's OK and link lie over Play, and the touch that closes it
+    // must not press what was under it. Closed, the panel only looks.
+    const bool modal = exitOpen || privacyOpen;
+    tapPanel(t->getLocation());
+    if (modal && e) e->stopPropagation();
+    return modal;
+}
+
+void mainAd::tapPanel(Vec2 p) {
     const bool adShown = adPicture && adPicture->getOpacity() > kShownOpacity;
     if (adShown && hits(adClose, p)) {
         closePicture({});
-        return false;
+        return;
     }
     if (adShown && hits(adPicture, p)) {
         closePicture(adLink);
-        return false;
+        return;
     }
     if (!exitOpen) {
         if (hits(thumbnail, p) && visible(thumbnail) && !privacyOpen) {
             disableSceneTouch();
             openStore(newAppIds[thumbCell]);
             reopenLater(kGateDelay);
-            return false;
+            return;
         }
         if (hits(privacyButton, p) && visible(privacyButton)) {
             disableSceneTouch();
@@ -235,24 +244,20 @@ bool mainAd::onTouchBegan(Touch* t, Event* e) {
             play("policyInComing");
             privacyOpen = true;
             reopenLater(kGateDelay);
-            return false;
+            return;
         }
         if ((hits(privacyClose, p) || hits(privacyOk, p)) && !visible(privacyButton)) {
             closePrivacy();
-            return false;
+            return;
         }
         if (hits(privacyLink, p) && !visible(privacyButton) && visible(privacyLink)) {
             followPrivacyLink();
-            return false;
+            return;
         }
     }
-    // The exit prompt, open, is modal as the exit dialog is.
-    const bool modal = exitOpen;
     exitPrompt.tapButtons(
         p, [this](const std::string& urlNow) { closeExit(true, urlNow); },
         [this](const std::string& appId) { closeExit(true, {}, appId); });
-    if (modal && e) e->stopPropagation();
-    return modal;
 }
 
 void mainAd::closeExit(bool fromButton, const std::string& urlNow, const std::string& storeIdLater) {

@@ -3,8 +3,9 @@
 // through four other apps, the privacy button and popup, and the exit prompt
 // on the back key. What shows depends on the downloaded pictures and on the
 // start promotion file; with nothing available the privacy popup opens by
-// itself. Touches are looked at, never consumed. Answers that arrive after
-// the panel has gone are dropped.
+// itself. Touches are looked at, never consumed, except while the exit
+// prompt or the privacy popup is open: then they are the panel's alone.
+// Answers that arrive after the panel has gone are dropped.
 #pragma once
 #include "game/promotion/ExitPrompt.h"
 #include "game/shell/loadAd.h"
@@ -68,6 +69,7 @@ public:
     std::array<std::string, 4>& promoIds = exitPrompt.promoIds;
 
 private:
+    void tapPanel(engine::Vec2 p);   // the first of the panel's buttons under `p` acts
     void privacyFallback();
     void showThumbCell(int cell);
     void applyPrivacyRule();

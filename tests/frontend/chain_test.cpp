@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <jansson.h>
 #include <sys/wait.h>
+#include <fstream>
 #include <sstream>
 
 namespace {
@@ -112,6 +113,33 @@ TEST_F(Chain, MoreFunOpensTheMakersStoreListAndTheSceneStays) {
     ASSERT_EQ(urls.size(), 1u);
     EXPECT_NE(urls[0].text.find("\"market://search?q=pub:Quellon+Development\""), std::string::npos);
     EXPECT_EQ(events("scene").back().text.find(named("MainMenu")) != std::string::npos, true);
+}
+
+// The privacy popup (no promotions) lies over Play. While it is open every
+// touch that begins is its own: OK, the link and the cross close it and press
+// nothing beneath, a guest does not talk; closed, Play works again.
+TEST_F(Chain, ThePrivacyPopupTakesTheTouchesThatBeginWhileItIsOpen) {
+    struct Case { const char* name; const char* at; bool closes; const char* url; } cases[] = {
+        {"OK", "480 193", true, nullptr},
+        {"link", "480 302", true, "https://"},
+        {"cross", "724 482", true, nullptr},
+        {"the boy, beside it", "180 300", false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        trace.clear();
+        const std::string script = dir + "popup.script";
+        std::ofstream(script) << "wait 7.5\ntap " << c.at << "\nwait 1\ntap 502.5 238\nwait 1\n";
+        run(script);
+        EXPECT_EQ(events("effect", "expressions-sound/").size(), 0u) << "a guest heard the touch";
+        EXPECT_EQ(events("url").size(), c.url ? 1u : 0u);
+        auto hub = events("scene", named("GamePlaySceneSelect"));
+        // Only the second tap, on Play once the popup has gone, leaves for the hub.
+        ASSERT_EQ(hub.size(), c.closes ? 1u : 0u);
+        if (c.closes) {
+            EXPECT_GT(hub[0].t, 8.5);
+        }
+    }
 }
 
 TEST_F(Chain, RoomZeroAndNextOpenTheReception) {

@@ -12,6 +12,10 @@ struct MainMenuTest : FrontendTest {
     void SetUp() override {
         FrontendTest::SetUp();
         menu = enter<MainMenu>(&MainMenu::createScene);
+        // The privacy popup (no promotions) takes every touch while it is open.
+        step(0.2f);
+        backKey();
+        step(0.6f);
     }
     static size_t voices(const char* who) { return times({"\"ev\":\"effect\"", std::string("expressions-sound/") + who}).size(); }
 };

@@ -171,7 +171,7 @@ TEST_F(GateTest, TenThousandRandomTapsNeverPass) {
 TEST(GateDriver, WithNoWayOutTakenTheGateChangesNothing) {
     char tmpl[] = "/tmp/hotel-gate-XXXXXX";
     const std::string dir = std::string(mkdtemp(tmpl)) + "/";
-    std::ofstream(dir + "play.script") << "wait 7.5\ntap 502.5 238\nwait 2\nkey back\nwait 1\ntap 200 200\nkey back\nwait 1\n";
+    std::ofstream(dir + "play.script") << "wait 7.5\nkey back\nwait 1\ntap 502.5 238\nwait 2\nkey back\nwait 1\ntap 200 200\nkey back\nwait 1\n";
     auto run = [&](const std::string& name, const char* extra) {
         std::string cmd = std::string(HOTEL_DRIVER) + " --seed 3 --promo-server http://127.0.0.1:1 --script " + dir +
                           "play.script --trace " + dir + name + " " + extra + " 2>/dev/null";

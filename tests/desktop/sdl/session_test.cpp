@@ -4,9 +4,16 @@
 #include "apps/desktop/DesktopSession.h"
 #include "apps/desktop/ScriptRecorder.h"
 #include "engine/core/director.h"
+#include "engine/platform/audio.h"
 #include "engine/platform/files.h"
 #include "engine/platform/settings.h"
+#include "host/bridge.h"
+#include "game/activities/ActivityScene.h"
+#include "game/activities/Coins.h"
 #include "game/shell/Keys.h"
+#include "game/shell/Route.h"
+#include "engine/media/menu.h"
+#include <SDL_mixer.h>
 #include <gtest/gtest.h>
 #include <filesystem>
 #include <fstream>
@@ -63,11 +70,16 @@ struct DesktopReplay : ::testing::Test {
     void SetUp() override {
         char tmpl[] = "/tmp/hotel-desktop-XXXXXX";
         dir = std::string(mkdtemp(tmpl)) + "/";
+        fresh();
+    }
+    static void fresh() {
         engine::Director::resetForTests();
+        host::resetForTests();
+        engine::Audio::instance().reset();
     }
     void TearDown() override {
         s.reset();
-        engine::Director::resetForTests();
+        fresh();
         std::filesystem::remove_all(dir);
     }
 
@@ -101,7 +113,156 @@ struct DesktopReplay : ::testing::Test {
         e.window.event = what;
         send(e);
     }
+
+    void open(std::vector<std::string> words, bool sound = false) {
+        words.insert(words.begin(), "hotel-desktop");
+        std::vector<char*> argv;
+        for (auto& w : words) argv.push_back(w.data());
+        DesktopOptions o;
+        std::string error;
+        ASSERT_TRUE(parseDesktopOptions(int(argv.size()), argv.data(), o, error)) << error;
+        o.sound = sound;
+        s = std::make_unique<DesktopSession>(o);
+        ASSERT_TRUE(s->open(error)) << error;
+    }
+    void tap(Vec2 design) {
+        mouse(SDL_MOUSEBUTTONDOWN, design);
+        frames(1);
+        mouse(SDL_MOUSEBUTTONUP, design);
+    }
 };
+
+// A node's box in frame pixels, from the top-left.
+engine::Rect pixelBox(const engine::Renderer& r, const engine::Node* n) {
+    const engine::Size c = n->getContentSize();
+    return engine::Director::instance().designToPixels(r.pixelSize()).applyRect(n->getNodeToWorldTransform().applyRect({0, 0, c.width, c.height}));
+}
+
+// After the banner report every activity scene is squashed under the strip:
+// on the drawn window the strip covers only rows the scene left black, the
+// rest is the game's frame as drawn, and its buttons lie wholly below the strip.
+TEST_F(DesktopReplay, TheBannerStripCoversNothingOfTheScenes) {
+    open({"--start", "MainMenu", "--writable", dir + "w", "--promo-server", "http://127.0.0.1:1"});
+    frames(60);
+    key(SDL_KEYUP, SDLK_ESCAPE);   // the privacy popup (no promotions) closes
+    frames(40);
+    tap({502.5f, 238});            // Play asks for the banner after its squash
+    frames(int((0.5 + DesktopSession::kBannerDelay) * 60) + 10);
+    ASSERT_TRUE(engine::Settings::instance().getBool(key::scaleY, false));
+
+    for (const char* name : {route::kReception, route::kRoomOutside, route::kRoomInside, route::kWashRoom,
+                             route::kDiningHall, route::kSwimmingPool}) {
+        SCOPED_TRACE(name);
+        engine::Director::instance().replaceScene(route::make(name));
+        // The loading overlay and its interstitial come first; the banner after them.
+        for (int i = 0; i < 600 && s->bannerStrip().h == 0; ++i) {
+            frames(1);
+            if (s->cardShown()) tap(DesktopSession::cardCloseCentre());
+        }
+        frames(2);
+        s->present();
+        const SDL_Rect strip = s->bannerStrip();
+        ASSERT_EQ(strip.h, DesktopSession::kBannerPx);
+        ASSERT_EQ(strip.w, 960);
+        const engine::Renderer& fb = *s->runner()->renderer();
+        SDL_Surface* win = SDL_GetWindowSurface(s->window());
+        ASSERT_NE(win, nullptr);
+        ASSERT_EQ(win->w, fb.width());
+        ASSERT_EQ(win->h, fb.height());
+        int sceneUnderStrip = 0, stripMissing = 0, frameChanged = 0;
+        for (int y = 0; y < fb.height(); ++y)
+            for (int x = 0; x < fb.width(); ++x) {
+                const uint8_t* g = fb.pixels() + (size_t(y) * fb.width() + x) * 4;
+                Uint8 r, gr, b;
+                SDL_GetRGB(*reinterpret_cast<const Uint32*>(static_cast<const uint8_t*>(win->pixels) + y * win->pitch + x * 4),
+                           win->format, &r, &gr, &b);
+                if (y < strip.h) {
+                    sceneUnderStrip += g[0] || g[1] || g[2];
+                    stripMissing += r != 128 || gr != 128 || b != 128;
+                } else {
+                    frameChanged += r != g[0] || gr != g[1] || b != g[2];
+                }
+            }
+        EXPECT_EQ(sceneUnderStrip, 0);
+        EXPECT_EQ(stripMissing, 0);
+        EXPECT_EQ(frameChanged, 0);
+        auto* layer = dynamic_cast<ActivityScene*>(engine::Director::instance().getRunningScene()->getChildren().at(0));
+        ASSERT_NE(layer, nullptr);
+        // The scene's top edge comes down to the strip's bottom.
+        const Vec2 top = engine::Director::instance().designToPixels(fb.pixelSize()).apply(layer->getNodeToWorldTransform().apply({0, 640}));
+        EXPECT_NEAR(top.y, float(strip.h), 0.5f);
+        for (const engine::Node* button : {static_cast<const engine::Node*>(layer->backButton),
+                                           static_cast<const engine::Node*>(layer->nextButton),
+                                           static_cast<const engine::Node*>(layer->coins->basket),
+                                           static_cast<const engine::Node*>(layer->coins->bar)}) {
+            ASSERT_NE(button, nullptr);
+            // A box may reach past the scene's top edge by its clear margin (nothing
+            // of the scene is drawn under the strip, above); the other edges are held.
+            const engine::Rect box = pixelBox(fb, button);
+            EXPECT_LT(box.minY(), box.maxY());
+            EXPECT_GE(box.minX(), 0.0f);
+            EXPECT_LE(box.maxX(), float(fb.width()));
+            EXPECT_LE(box.maxY(), float(fb.height()));
+        }
+    }
+}
+
+// Without --writable the window keeps its data where the user's data lives,
+// made on first use: what lasts across launches does, the per-launch
+// defaults are written anew.
+TEST_F(DesktopReplay, ASecondLaunchFindsWhatTheFirstKept) {
+    struct Case { const char* xdg; const char* home; std::string expected; } cases[] = {
+        {"/data", "/home/u", "/data/Hotel"},
+        {nullptr, "/home/u", "/home/u/.local/share/Hotel"},
+        {"relative/data", "/home/u", "/home/u/.local/share/Hotel"},   // ignored, as the rules say
+        {"", "", ""},
+    };
+    const char* home = std::getenv("HOME");
+    const std::string realHome = home ? home : "";
+    for (const Case& c : cases) {
+        c.xdg ? setenv("XDG_DATA_HOME", c.xdg, 1) : unsetenv("XDG_DATA_HOME");
+        setenv("HOME", c.home, 1);
+        EXPECT_EQ(desktopDataDir(), c.expected) << (c.xdg ? c.xdg : "unset") << ", " << c.home;
+    }
+    setenv("HOME", realHome.c_str(), 1);
+
+    setenv("XDG_DATA_HOME", (dir + "data").c_str(), 1);
+    const std::string data = dir + "data/Hotel";
+    open({"--start", "MainMenu", "--promo-server", "http://127.0.0.1:1"});
+    EXPECT_EQ(s->runner()->writableDir(), data);
+    frames(10);
+    key(SDL_KEYDOWN, SDLK_m);   // all sound off
+    engine::Settings::instance().setInt(key::totalCoins, 90);
+    frames(10);
+    EXPECT_EQ(s->finish(), 0);
+    s.reset();
+    fresh();
+    EXPECT_TRUE(std::filesystem::exists(data));
+
+    open({"--start", "MainMenu", "--promo-server", "http://127.0.0.1:1"});
+    frames(10);
+    EXPECT_TRUE(engine::Settings::instance().getBool(key::isMuteOnOff, false));
+    EXPECT_TRUE(engine::Settings::instance().getBool(key::isSoundMute, false));
+    EXPECT_EQ(engine::Settings::instance().getInt(key::totalCoins, 0), 20) << "every launch starts with 20 coins";
+    EXPECT_EQ(s->finish(), 0);
+    s.reset();
+    EXPECT_TRUE(std::filesystem::exists(data)) << "kept after the run";
+    unsetenv("XDG_DATA_HOME");
+}
+
+// The sound device opens once the first frame is on screen; the music the
+// launch started before is then heard on it.
+TEST_F(DesktopReplay, MusicStartedBeforeTheDeviceOpensPlaysOnIt) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);   // a device on any machine
+    open({"--start", "MainMenu", "--writable", dir + "w", "--promo-server", "http://127.0.0.1:1"}, true);
+    EXPECT_EQ(Mix_QuerySpec(nullptr, nullptr, nullptr), 0) << "no device before the first frame";
+    EXPECT_TRUE(engine::Audio::instance().isBackgroundMusicPlaying());
+    frames(1);
+    s->present();
+    ASSERT_NE(Mix_QuerySpec(nullptr, nullptr, nullptr), 0) << "SDL's dummy sound device";
+    EXPECT_NE(Mix_PlayingMusic(), 0);
+    EXPECT_TRUE(engine::Audio::instance().isBackgroundMusicPlaying());
+}
 
 TEST_F(DesktopReplay, ARecordedSessionReplaysToTheSameTrace) {
     // The driver would read the machine's locale; the session here speaks English.

@@ -6,6 +6,14 @@ import java.util.regex.Pattern;
 // Java half of the host message bridge. The native side calls
 // RecieveCppMessage with every outbound envelope; the host calls
 // CPPNativeCallHandler with each inbound one, on the thread that drives the game.
+//
+// The banner: after "loadAdMobBanner" the app answers "returnFromBanner" with
+// the banner's height in screen pixels ({"bundleid": "<pixels>"}). From then
+// on the game squashes each new scene about its bottom-left corner by that
+// height, so the band it frees is along the TOP edge of the game's view: the
+// app places its banner there, the full width of the view, anchored to the
+// top, and shows it while "showAd" is in force (until "hideAd"). A banner at
+// the bottom would cover the scenes' buttons.
 public final class AndroidNDKHelper {
     public interface Listener {
         void onMessage(String envelope);

@@ -29,14 +29,16 @@ import java.util.stream.Stream;
 // Stand-in for the host activity: loads libhotel, runs the game on the virtual
 // clock through the headless driver's script language, and answers the game's
 // requests the way the real host would. `host JSON` lines go in through
-// CPPNativeCallHandler, like every answer. "savePhoto" copies the picture
+// CPPNativeCallHandler, like every answer. It has no window, so no banner is
+// drawn; its report stands for one placed as AndroidNDKHelper says (the
+// window, hotel-desktop, draws its stand-in strip there). "savePhoto" copies the picture
 // into a gallery folder (`--gallery DIR`; default the pictures folder's
 // "Hotel") under a new name each time.
 //
 //   java -Djava.library.path=BUILD -cp BUILD/java net.vizuvuduvizudovare.Marivelle.DesktopHost
 //        [--script FILE] [--banner-px N] [--no-answers] [--gallery DIR] [driver options...]
 public final class DesktopHost implements AndroidNDKHelper.Listener, AndroidNDKHelper.PhotoSaver {
-    static final double BANNER_DELAY = 0.5;        // "loadAdMobBanner" -> banner height report
+    static final double BANNER_DELAY = 1.0;        // "loadAdMobBanner" -> banner height report, as hotel-desktop
     static final double INTERSTITIAL_DELAY = 3.0;  // "loadAdMobInterstitial" -> "onCloseReturn"
 
     private static final class Answer {

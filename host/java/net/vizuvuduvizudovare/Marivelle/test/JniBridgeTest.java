@@ -67,10 +67,10 @@ public final class JniBridgeTest {
         expect("banner report", List.of(envelope("hideAd", null)));
         expect("adData from the report", JniProbe.intSetting("adData"), 100);
 
-        // The desktop host answers "loadAdMobBanner" 0.5 s later.
+        // The desktop host answers "loadAdMobBanner" 1 s later, as the window does.
         JniProbe.send("loadAdMobBanner");
         expect("request out", List.of(envelope("loadAdMobBanner", null)));
-        host.runLine("wait 0.45");
+        host.runLine("wait 0.95");
         expect("no answer yet", List.of());
         host.runLine("wait 0.1");
         expect("answered with a banner height", List.of(envelope("hideAd", null)));
