@@ -1,5 +1,5 @@
 // The desktop recording held to what the test itself did, frame by frame: a
-// session that taps play on the title screen (the hub then asks for a banner,
+// session that closes the title screen's privacy popup, taps play (the hub then asks for a banner,
 // which the window's stand-in host answers a second later), presses both back
 // keys and mutes; each line of the script stands at the frame it happened,
 // exactly as written here.
@@ -68,7 +68,10 @@ TEST(DesktopRecording, EachLineStandsAtTheFrameItHappened) {
         s->handle(e);
     };
     std::vector<std::pair<long, std::string>> want;
-    frames(90);
+    frames(12);
+    send(SDL_KEYUP, 0, 0, SDLK_ESCAPE);   // the privacy popup, up with no promotions, takes every touch
+    want.push_back({frame, "key back"});
+    frames(78);
     // The play button, at (502.5, 238) in design points: window pixel (502, 402), read back at its centre.
     send(SDL_MOUSEBUTTONDOWN, 502, 402, 0);
     send(SDL_MOUSEBUTTONUP, 502, 402, 0);
@@ -92,13 +95,13 @@ TEST(DesktopRecording, EachLineStandsAtTheFrameItHappened) {
 
     // The stand-in host answers each banner request one second after it was sent.
     const std::vector<double> asked = sentAt(dir + "t.jsonl", "loadAdMobBanner");
-    ASSERT_FALSE(asked.empty());
+    ASSERT_FALSE(asked.empty()) << dir;
     for (double t : asked)
-        want.insert(want.begin() + 2, {std::lround(t * 60) + 60,
+        want.insert(want.begin() + 3, {std::lround(t * 60) + 60,
                                        "host {\"calling_method_name\":\"returnFromBanner\",\"calling_method_params\":{\"bundleid\":\"100\"}}"});
     EXPECT_EQ(framed(dir + "s.script"), want);
     engine::Director::resetForTests();
-    std::filesystem::remove_all(dir);
+    if (!HasFailure()) std::filesystem::remove_all(dir);
 }
 
 } // namespace
