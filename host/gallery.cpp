@@ -4,36 +4,22 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <chrono>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace host::gallery {
 namespace {
 
-bool writeAll(int fd, const std::string& data) {
-    size_t done = 0;
-    while (done < data.size()) {
-        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += size_t(n);
-    }
-    return true;
-}
-
 // Temporary copies a killed save left behind: ours (the prefix both desktop
 // hosts use), regular files only, and old enough that no save still writes them.
-void sweepStale(const std::string& dir) {
-    std::error_code ec;
-    const auto before = std::filesystem::file_time_type::clock::now() - kStaleAfter;
-    for (const auto& e : std::filesystem::directory_iterator(dir, ec)) {
-        const std::string name = e.path().filename().string();
-        if (name.rfind(kTempPrefix, 0) != 0 || !e.is_regular_file(ec) || e.is_symlink(ec)) continue;
-        if (e.last_write_time(ec) < before && !ec && std::filesystem::remove(e.path(), ec))
-            engine::log("gallery: removed %s, left by an earlier save", e.path().c_str());
+void sweepStale(engine::platform::Store& store, const std::string& dir) {
+    const double before = std::chrono::duration<double>(kStaleAfter).count();
+    for (const std::string& name : store.list(dir)) {
+        if (name.rfind(kTempPrefix, 0) != 0) continue;
+        const std::string path = (std::filesystem::path(dir) / name).string();
+        auto age = store.ageOf(path);
+        if (age && *age > before && store.remove(path)) engine::log("gallery: removed %s, left by an earlier save", path.c_str());
     }
 }
 
@@ -69,29 +55,31 @@ std::string save(const std::string& picture, const std::string& dir) {
         engine::log("gallery: no picture at %s", picture.c_str());
         return {};
     }
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    sweepStale(dir);
-    // Complete under a hidden temporary name first; then linked to a free name,
-    // which fails instead of replacing a photo that is already there.
-    std::string tmp = (std::filesystem::path(dir) / (std::string(kTempPrefix) + "XXXXXX")).string();
-    int fd = ::mkstemp(tmp.data());
-    if (fd < 0) {
+    engine::platform::Store& store = engine::platform::store();
+    std::string why;
+    store.makeFolders(dir, why);
+    sweepStale(store, dir);
+    // Complete under a hidden temporary name first; then placed under a free
+    // name, which fails instead of replacing a photo that is already there.
+    auto file = store.create((std::filesystem::path(dir) / kTempPrefix).string());
+    if (!file) {
         engine::log("gallery: cannot write into %s: %s", dir.c_str(), std::strerror(errno));
         return {};
     }
-    bool ok = ::fchmod(fd, 0644) == 0 && writeAll(fd, *bytes) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
+    bool ok = file->write(bytes->data(), bytes->size());
     std::string placed;
     for (int n = 1; ok && placed.empty() && n < 100000; ++n) {
         char name[32];
         std::snprintf(name, sizeof name, "hotel-%04d.png", n);
         std::string target = (std::filesystem::path(dir) / name).string();
-        if (::link(tmp.c_str(), target.c_str()) == 0) placed = target;
-        else if (errno != EEXIST) ok = false;
+        switch (file->place(target, false, true)) {
+        case engine::platform::StoreFile::Placed::Done: placed = target; break;
+        case engine::platform::StoreFile::Placed::Taken: break;
+        case engine::platform::StoreFile::Placed::Failed: ok = false; break;
+        }
     }
     const int err = errno;
-    ::unlink(tmp.c_str());
+    file.reset();
     if (placed.empty()) {
         engine::log("gallery: cannot save the photo into %s: %s", dir.c_str(), std::strerror(err));
         return {};

@@ -454,12 +454,13 @@ void DesktopSession::frame() {
 
 void DesktopSession::present() {
     if (!window_) return;
-    const engine::Renderer* fb = runner_ ? runner_->renderer() : nullptr;
-    const uint8_t* px = cardShown_ ? cardPixels() : fb ? fb->pixels() : nullptr;
-    if (!px) return;
-    if (sdl_) presentWithRenderer(px);
-    else if (SDL_Surface* win = SDL_GetWindowSurface(window_)) presentToSurface(win, px);
-    if (!presented_) {
+    shown_ = false;
+    if (cardShown_) {
+        if (const uint8_t* px = cardPixels()) show(px, fw_, fh_);
+    } else if (runner_) {
+        runner_->present(*this);   // the game's frame, handed to the window
+    }
+    if (shown_ && !presented_) {
         // What the first frame need not wait for.
         presented_ = true;
         setIcon();
@@ -521,6 +522,13 @@ void DesktopSession::presentWithRenderer(const uint8_t* px) {
         SDL_RenderFillRect(sdl_, &r);
     }
     SDL_RenderPresent(sdl_);
+}
+
+void DesktopSession::show(const uint8_t* rgba, int width, int height) {
+    if (width != fw_ || height != fh_) return;
+    if (sdl_) presentWithRenderer(rgba);
+    else if (SDL_Surface* win = SDL_GetWindowSurface(window_)) presentToSurface(win, rgba);
+    shown_ = true;
 }
 
 bool DesktopSession::ended() const { return finished_ || (runner_ && runner_->ended()); }

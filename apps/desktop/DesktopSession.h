@@ -48,7 +48,7 @@ SDL_Rect letterbox(int ww, int wh, int fw, int fh);
 // A window point in frame pixels. False on a bar, unless `clamp` pulls it to the frame's edge.
 bool windowToFrame(const SDL_Rect& box, int fw, int fh, int x, int y, bool clamp, engine::Vec2& out);
 
-class DesktopSession {
+class DesktopSession : engine::platform::Surface {
 public:
     explicit DesktopSession(DesktopOptions options);
     ~DesktopSession();
@@ -95,6 +95,8 @@ private:
     void presentToSurface(SDL_Surface* win, const uint8_t* px);
     void presentWithRenderer(const uint8_t* px);
     void setIcon();
+    void show(const uint8_t* rgba, int width, int height) override;   // a frame into the window
+    bool shown_ = false;   // this present() put a frame in the window
 
     DesktopOptions opts_;
     std::unique_ptr<shell::GameRunner> runner_;

@@ -4,11 +4,12 @@
 #include "engine/base/trace.h"
 #include "engine/core/director.h"
 #include "engine/platform/language.h"
+#include "engine/platform/platform.h"
 #include <algorithm>
 #include <cstdio>
 
 int main(int argc, char** argv) {
-    engine::flushLogOnFatalSignals();   // a crash still shows the lines logged before it
+    engine::platform::installCrashFlush();   // a crash still shows the lines logged before it
     DesktopOptions opts;
     std::string error;
     if (!parseDesktopOptions(argc, argv, opts, error)) {
@@ -22,26 +23,24 @@ int main(int argc, char** argv) {
         return 2;
     }
     int framesLeft = opts.run.frames;
+    engine::platform::FramePacer pacer(4, engine::kFrameStep);   // the first frame at once
     Uint64 last = SDL_GetPerformanceCounter();
     const double freq = double(SDL_GetPerformanceFrequency());
-    double owed = engine::kFrameStep;   // the first frame at once
     while (!session.ended() && framesLeft != 0) {
         for (SDL_Event e; SDL_PollEvent(&e);) session.handle(e);
         if (session.ended()) break;
-        // Real time, paid out in whole frames; after a stall at most a few catch up.
-        Uint64 now = SDL_GetPerformanceCounter();
-        owed = std::min(owed + double(now - last) / freq, 4.0 * engine::kFrameStep);
+        const Uint64 now = SDL_GetPerformanceCounter();
+        int frames = pacer.framesFor(double(now - last) / freq);
         last = now;
-        if (owed < engine::kFrameStep && framesLeft < 0) {
+        if (framesLeft > 0) frames = std::clamp(frames, 1, framesLeft);   // a counted run does not wait for the clock
+        if (frames == 0) {
             SDL_Delay(1);
             continue;
         }
-        do {
+        for (int i = 0; i < frames && !session.ended(); ++i) {
             session.frame();
-            owed -= engine::kFrameStep;
             if (framesLeft > 0) --framesLeft;
-        } while (owed >= engine::kFrameStep && framesLeft != 0 && !session.ended());
-        owed = std::max(owed, 0.0);
+        }
         session.present();
     }
     return session.finish();

@@ -3,12 +3,13 @@
 #include "game/app/GameRunner.h"
 #include "engine/base/trace.h"
 #include "engine/platform/language.h"
+#include "engine/platform/platform.h"
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 
 int main(int argc, char** argv) {
-    engine::flushLogOnFatalSignals();   // a crash still shows the lines logged before it
+    engine::platform::installCrashFlush();   // a crash still shows the lines logged before it
     shell::RunOptions opts;
     std::string error;
     if (!shell::parseOptions(argc, argv, opts, error)) {

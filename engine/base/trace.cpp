@@ -1,11 +1,9 @@
 #include "engine/base/trace.h"
 #include "engine/base/clock.h"
-#include <unistd.h>
 #include <atomic>
 #include <charconv>
 #include <chrono>
 #include <cmath>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -200,14 +198,10 @@ public:
         used_ = 0;
         lastFlush_ = std::chrono::steady_clock::now();
     }
-    // Async-signal-safe: one write(2) of what is held.
-    void flushFromSignal() {
-        size_t n = used_.exchange(0, std::memory_order_acquire);
-        for (size_t off = 0; off < n;) {
-            ssize_t w = ::write(STDERR_FILENO, buf_ + off, n - off);
-            if (w <= 0) break;
-            off += size_t(w);
-        }
+    // Async-signal-safe: no lock, no allocation.
+    size_t takeFromSignal(const char** data) {
+        *data = buf_;
+        return used_.exchange(0, std::memory_order_acquire);
     }
 private:
     char buf_[kCapacity];
@@ -216,34 +210,14 @@ private:
     std::chrono::steady_clock::time_point lastFlush_{};
 };
 
-constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-struct sigaction gPrevious[std::size(kFatalSignals)];
-
-void onFatalSignal(int sig, siginfo_t* info, void*) {
-    HeldLog::instance().flushFromSignal();
-    // Put the earlier handler back; returning re-runs the fault (abort()
-    // raises again by itself), which now reaches it. A sent signal is sent again.
-    for (size_t i = 0; i < std::size(kFatalSignals); ++i)
-        if (kFatalSignals[i] == sig) sigaction(sig, &gPrevious[i], nullptr);
-    if (info && info->si_code <= 0) raise(sig);
-}
-
 } // namespace
 
 void setLogBatching(bool on) { HeldLog::instance().setBatching(on); }
 void flushLog() { HeldLog::instance().flush(); }
 void logFrameEnded() { HeldLog::instance().frameEnded(); }
 
-void flushLogOnFatalSignals() {
-    HeldLog::instance();   // made now, not inside a handler
-    for (size_t i = 0; i < std::size(kFatalSignals); ++i) {
-        struct sigaction sa {};
-        sa.sa_sigaction = onFatalSignal;
-        sigemptyset(&sa.sa_mask);
-        sa.sa_flags = SA_SIGINFO | SA_NODEFER;
-        sigaction(kFatalSignals[i], &sa, &gPrevious[i]);
-    }
-}
+size_t takeHeldLog(const char** data) { return HeldLog::instance().takeFromSignal(data); }
+void prepareCrashFlush() { HeldLog::instance(); }
 
 void vlog(const char* fmt, va_list ap) {
     // Formatted once into a stack buffer; only a longer line is formatted again.

@@ -63,13 +63,16 @@ void vlog(const char* fmt, va_list ap);
 // move: one write per line would cost more than the frames. Batched, lines
 // are held and written together at a frame's end, at most about once per
 // 1/60 s of real time or every 16 KiB, and always by flushLog(), when
-// batching is turned off, at exit and by flushLogOnFatalSignals()'s handlers.
+// batching is turned off, at exit and by the platform's crash flush
+// (platform::installCrashFlush).
 // Off by default: each line is written as it is logged.
 void setLogBatching(bool on);
 void flushLog();
 void logFrameEnded();   // the director, after each frame
-// For programs: SIGSEGV, SIGBUS, SIGFPE, SIGILL and SIGABRT write the held
-// lines first, then go to the handler that was there before.
-void flushLogOnFatalSignals();
+// For the crash flush: makes the held buffer now, not inside a handler; then
+// takes what is held (async-signal-safe: no lock, no allocation), for the
+// platform to write where the developer sees it.
+void prepareCrashFlush();
+size_t takeHeldLog(const char** data);
 
 } // namespace engine

@@ -39,18 +39,24 @@ public:
 
 namespace {
 
+#ifdef HOTEL_NO_THREADS
+constexpr int kMaxThreads = 0;   // a build without threads: every job runs on the caller
+#else
+constexpr int kMaxThreads = 64;
+#endif
+
 class Pool {
 public:
     static Pool& instance() {
         // Never destroyed: idle workers must not be joined during static teardown.
-        static Pool* p = new Pool(int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u)) - 1);
+        static Pool* p = new Pool(std::min(int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u)) - 1, kMaxThreads));
         return *p;
     }
 
     void resize(int n) {
         finish();
         stop();
-        for (int i = 0; i < std::max(0, n); ++i) threads_.emplace_back([this] { serve(); });
+        for (int i = 0; i < std::clamp(n, 0, kMaxThreads); ++i) threads_.emplace_back([this] { serve(); });
     }
     int size() const { return int(threads_.size()); }
 

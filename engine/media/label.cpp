@@ -18,12 +18,23 @@ public:
         static Faces f;
         return f;
     }
-    FT_Face get(const std::string& fullPath, int px) {
+    FT_Face get(const std::string& location, int px) {
         if (!lib_) return nullptr;
-        auto key = std::make_pair(fullPath, px);
+        // An asset path names another file once the asset source changes.
+        const std::string file = Files::isOwn(location)
+            ? std::to_string(Files::instance().rootGeneration()) + ":" + location : location;
+        auto key = std::make_pair(file, px);
         if (auto it = faces_.find(key); it != faces_.end()) return it->second;
+        // Read through the platform, kept while faces made from it live.
+        auto bytes = fonts_.find(file);
+        if (bytes == fonts_.end()) {
+            auto read = Files::readFile(location);
+            if (!read) return nullptr;
+            bytes = fonts_.emplace(file, std::move(*read)).first;
+        }
         FT_Face face = nullptr;
-        if (FT_New_Face(lib_, fullPath.c_str(), 0, &face) != 0) return nullptr;
+        if (FT_New_Memory_Face(lib_, reinterpret_cast<const FT_Byte*>(bytes->second.data()), FT_Long(bytes->second.size()), 0, &face) != 0)
+            return nullptr;
         if (FT_Set_Pixel_Sizes(face, 0, FT_UInt(px)) != 0) {
             FT_Done_Face(face);
             return nullptr;
@@ -59,6 +70,7 @@ private:
         if (lib_) FT_Done_FreeType(lib_);
     }
     FT_Library lib_ = nullptr;
+    std::map<std::string, std::string> fonts_;   // the font files' bytes
     std::map<std::pair<std::string, int>, FT_Face> faces_;
     std::map<std::pair<FT_Face, FT_UInt>, std::optional<Glyph>> glyphs_;
 };

@@ -8,7 +8,6 @@
 #include <spng.h>
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <map>
 #include <memory>
 
@@ -133,10 +132,7 @@ constexpr size_t kLarge = 1 << 18, kSlice = 1 << 16;
 // Job indices, largest file first, so the last one to start is a small one.
 std::vector<size_t> largestFirst(const std::vector<Job>& jobs) {
     std::vector<std::pair<std::uintmax_t, size_t>> order;
-    for (size_t i = 0; i < jobs.size(); ++i) {
-        std::error_code ec;
-        order.emplace_back(std::filesystem::file_size(jobs[i].full, ec), i);
-    }
+    for (size_t i = 0; i < jobs.size(); ++i) order.emplace_back(Files::sizeOf(jobs[i].full).value_or(UINTMAX_MAX), i);
     std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first || (a.first == b.first && a.second < b.second); });
     std::vector<size_t> at;
     for (const auto& o : order) at.push_back(o.second);
@@ -197,7 +193,7 @@ void premultiplyLarge(std::vector<Job>& jobs, const std::vector<std::unique_ptr<
 
 } // namespace
 
-// One entry per picture (by resolved path), in any of three states at once:
+// One entry per picture (by location: an asset path), in any of three states at once:
 //   cached    in the cache: what addImage and getTextureForKey answer, stamped
 //             with the generation that last asked for it;
 //   ready     decoded ahead for the scene being built and not asked for yet:
@@ -326,6 +322,16 @@ struct TextureCache::Impl {
     }
 
     bool shipped(const std::string& full) const { return Files::instance().isOwn(full); }
+
+    // Keyed by asset path: another asset source names other pictures.
+    unsigned source = Files::instance().rootGeneration();
+    void followSource() {
+        if (source == Files::instance().rootGeneration()) return;
+        source = Files::instance().rootGeneration();
+        for (auto& [full, e] : table)
+            if (e.is(kFetching)) workers::cancel(e.fetch.task);
+        table.clear();
+    }
 };
 
 TextureCache::TextureCache() : impl_(new Impl) {
@@ -338,6 +344,7 @@ TextureCache& TextureCache::instance() {
 }
 
 Texture* TextureCache::addImage(const std::string& path) {
+    impl_->followSource();
     std::string full = Files::instance().fullPathFor(path);
     if (full.empty()) {
         log("image: cannot load %s", path.c_str());
@@ -373,6 +380,7 @@ Texture* TextureCache::addImage(const std::string& path) {
 }
 
 Texture* TextureCache::getTextureForKey(const std::string& path) const {
+    impl_->followSource();
     Impl::Entry* e = impl_->find(Files::instance().fullPathFor(path));
     if (!e || !e->is(Impl::kCached)) return nullptr;
     e->generation = cacheGeneration();
@@ -383,6 +391,7 @@ Texture* TextureCache::getTextureForKey(const std::string& path) const {
 // inflate, unfilter the large pictures in strips, premultiply them in slices;
 // then the textures are made here, in list order.
 void TextureCache::preload(const std::vector<std::string>& paths) {
+    impl_->followSource();
     std::vector<Job> jobs = impl_->claim(paths);
     const int strips = workers::threads() + 1;
     std::vector<std::unique_ptr<png::StripDecoder>> large;
@@ -394,6 +403,7 @@ void TextureCache::preload(const std::vector<std::string>& paths) {
 
 void TextureCache::prefetch(const std::vector<std::string>& paths) {
     const uint64_t now = cacheGeneration();
+    impl_->followSource();
     for (const std::string& p : paths) {
         std::string full = Files::instance().fullPathFor(p);
         if (full.empty() || !impl_->shipped(full)) continue;

@@ -16,24 +16,6 @@ std::string resolve(const std::string& path) {
 
 } // namespace
 
-void RecordingAudio::playMusic(const std::string& absPath, bool loop) {
-    music_ = absPath;
-    musicLoop_ = loop;
-}
-
-void RecordingAudio::stopMusic() { music_.clear(); }
-
-unsigned RecordingAudio::playEffect(const std::string& absPath, bool loop, float pitch, float pan, float gain, unsigned id) {
-    effects_.push_back({id, absPath, loop, pitch, pan, gain});
-    return id;
-}
-
-void RecordingAudio::stopEffect(unsigned id) {
-    std::erase_if(effects_, [id](const Effect& e) { return e.id == id; });
-}
-
-std::unique_ptr<AudioBackend> makeRecordingAudio() { return std::make_unique<RecordingAudio>(); }
-
 Audio& Audio::instance() { static Audio a; return a; }
 Audio::Audio() : backend_(makeRecordingAudio()) {}
 Audio::~Audio() = default;

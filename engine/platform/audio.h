@@ -5,7 +5,8 @@
 //
 // The facade traces every call: effect{path,loop,id} effect_stop{id}
 // effects_stop_all music{path} music_stop music_volume{v}. Paths in the trace
-// are the asset paths as given; backends receive resolved absolute paths.
+// are the asset paths as given; backends receive locations (files.h), which
+// they read through Files::readFile.
 // A missing music file still replaces (stops) the music that was playing.
 #pragma once
 #include <memory>
@@ -17,12 +18,12 @@ namespace engine {
 class AudioBackend {
 public:
     virtual ~AudioBackend() = default;
-    virtual void playMusic(const std::string& absPath, bool loop) = 0;
+    virtual void playMusic(const std::string& location, bool loop) = 0;
     virtual void stopMusic() = 0;
     virtual void setMusicVolume(float v) = 0;
     virtual bool isMusicPlaying() const = 0;
     // Plays under the facade's `id`; returns it, or 0 when nothing could play.
-    virtual unsigned playEffect(const std::string& absPath, bool loop, float pitch, float pan, float gain, unsigned id) = 0;
+    virtual unsigned playEffect(const std::string& location, bool loop, float pitch, float pan, float gain, unsigned id) = 0;
     virtual void stopEffect(unsigned id) = 0;
     virtual void stopAllEffects() = 0;
 };
@@ -61,11 +62,11 @@ public:
         bool loop;
         float pitch, pan, gain;
     };
-    void playMusic(const std::string& absPath, bool loop) override;
+    void playMusic(const std::string& location, bool loop) override;
     void stopMusic() override;
     void setMusicVolume(float v) override { volume_ = v; }
     bool isMusicPlaying() const override { return !music_.empty(); }
-    unsigned playEffect(const std::string& absPath, bool loop, float pitch, float pan, float gain, unsigned id) override;
+    unsigned playEffect(const std::string& location, bool loop, float pitch, float pan, float gain, unsigned id) override;
     void stopEffect(unsigned id) override;
     void stopAllEffects() override { effects_.clear(); }
 

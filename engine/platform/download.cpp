@@ -1,10 +1,7 @@
 #include "engine/platform/download.h"
 #include "engine/base/trace.h"
-#include "engine/platform/transfer.h"
+#include "engine/platform/platform.h"
 #include <utility>
-#include <cstdio>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace engine {
@@ -13,34 +10,15 @@ struct Downloader::Impl {
     struct Batch { std::string id; size_t remaining = 0; };
     struct Unit {
         DownloadUnit unit;
-        std::string tmpPath;
-        FILE* file = nullptr;
+        std::unique_ptr<platform::StoreFile> file;   // under a temporary name until placed
         size_t received = 0, reported = 0;
         std::shared_ptr<Batch> batch;
     };
-    net::Transfers net;
+    std::unique_ptr<platform::Transport> net = platform::openTransport();
     std::vector<std::pair<std::string, DownloadUnits>> queued;   // batch id, units
     std::map<int, std::unique_ptr<Unit>> active;
     std::shared_ptr<char> alive = std::make_shared<char>();
 };
-
-namespace {
-void discard(FILE*& f, const std::string& tmp) {
-    if (f) std::fclose(f);
-    f = nullptr;
-    if (!tmp.empty()) ::unlink(tmp.c_str());
-}
-
-// Flushes to disk and moves the finished file over the destination.
-bool commit(FILE*& f, const std::string& tmp, const std::string& dest) {
-    bool ok = std::fflush(f) == 0 && ::fsync(::fileno(f)) == 0;
-    ok = std::fclose(f) == 0 && ok;
-    f = nullptr;
-    if (ok && ::rename(tmp.c_str(), dest.c_str()) == 0) return true;
-    ::unlink(tmp.c_str());
-    return false;
-}
-}
 
 std::shared_ptr<Downloader> Downloader::create() {
     std::shared_ptr<Downloader> d(new Downloader());
@@ -53,8 +31,8 @@ Downloader::Downloader() : impl_(std::make_unique<Impl>()) {}
 Downloader::~Downloader() {
     services::remove(this);
     for (auto& [id, u] : impl_->active) {
-        impl_->net.cancel(id);
-        discard(u->file, u->tmpPath);
+        impl_->net->cancel(id);
+        u->file.reset();
     }
 }
 
@@ -66,7 +44,7 @@ size_t Downloader::pendingCount() const { return impl_->queued.size() + impl_->a
 bool Downloader::busy() const { return pendingCount() > 0; }
 
 void Downloader::waitBriefly(int ms) {
-    if (impl_->queued.empty()) impl_->net.wait(ms);
+    if (impl_->queued.empty()) impl_->net->wait(ms);
 }
 
 void Downloader::poll() {
@@ -92,25 +70,21 @@ void Downloader::poll() {
             auto u = std::make_unique<Impl::Unit>();
             u->unit = unit;
             u->batch = batch;
-            std::string tmpl = unit.storagePath + kPartSuffix + "XXXXXX";
-            int fd = unit.storagePath.empty() ? -1 : ::mkstemp(tmpl.data());
-            if (fd < 0 || !(u->file = ::fdopen(fd, "wb"))) {
-                if (fd >= 0) { ::close(fd); ::unlink(tmpl.c_str()); }
+            if (!unit.storagePath.empty()) u->file = platform::store().create(unit.storagePath + kPartSuffix);
+            if (!u->file) {
                 fail(unit, 0, "cannot write " + unit.storagePath);
                 finishUnit(*batch);
                 continue;
             }
-            ::fchmod(fd, 0644);
-            u->tmpPath = tmpl;
             Impl::Unit* raw = u.get();
             std::string why;
-            int id = impl_->net.start({unit.srcUrl, connectTimeout_, connectTimeout_ + transferTimeout_, kSizeCap},
+            int id = impl_->net->start({unit.srcUrl, connectTimeout_, connectTimeout_ + transferTimeout_, kSizeCap},
                                       [raw](const char* d, size_t n) {
                                           raw->received += n;
-                                          return std::fwrite(d, 1, n, raw->file) == n;
+                                          return raw->file->write(d, n);
                                       }, why);
             if (!id) {
-                discard(u->file, u->tmpPath);
+                u->file.reset();
                 fail(unit, 0, why);
                 finishUnit(*batch);
                 continue;
@@ -120,16 +94,16 @@ void Downloader::poll() {
         finishUnit(*batch);   // the batch's own count: a batch of nothing still reports
     }
 
-    for (net::Finished& fin : impl_->net.poll()) {
+    for (platform::Finished& fin : impl_->net->poll()) {
         auto it = impl_->active.find(fin.id);
         if (it == impl_->active.end()) continue;
         std::unique_ptr<Impl::Unit> u = std::move(it->second);
         impl_->active.erase(it);
         const DownloadUnit& unit = u->unit;
         if (!fin.ok || fin.status < 200 || fin.status > 299) {
-            discard(u->file, u->tmpPath);
+            u->file.reset();
             fail(unit, fin.status, fin.ok ? "HTTP " + std::to_string(fin.status) : fin.error);
-        } else if (!commit(u->file, u->tmpPath, unit.storagePath)) {
+        } else if (u->file->place(unit.storagePath, true, false) != platform::StoreFile::Placed::Done) {
             fail(unit, fin.status, "cannot write " + unit.storagePath);
         } else {
             reports.push_back({Report::Success, unit.srcUrl, unit.storagePath, unit.customId, {}, 0});

@@ -1,7 +1,7 @@
-// Batch file downloader on libcurl's multi interface, polled from the main
-// loop. Each unit is written to a temporary file beside its destination and
-// renamed into place only when complete with an HTTP 2xx answer, so a broken
-// transfer never leaves a half file under the final name. After every unit of
+// Batch file downloader on the platform's transport, polled from the main
+// loop. Each unit is written through the store to a temporary file beside its
+// destination and put in place only when complete with an HTTP 2xx answer,
+// so a broken transfer never leaves a half file under the final name. After every unit of
 // a batch has been tried, the success callback runs once more with an empty
 // address, an empty destination and the batch id as identifier.
 #pragma once

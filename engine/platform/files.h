@@ -1,7 +1,13 @@
-// Where files come from (resource root, then each search path in order) and
-// where the game may write (the writable directory).
+// Where files come from (the platform's asset source, then each search path
+// in order) and where the game may write (the writable directory, through the
+// platform's store). What a path resolves to, a "location", is an asset path
+// (relative: one of the app's own files, read from the asset source) or an
+// absolute path in the store (downloads, the photo).
 #pragma once
+#include "engine/platform/platform.h"
 #include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -12,31 +18,36 @@ namespace engine {
 class Files {
 public:
     static Files& instance();
-    void setResourceRoot(const std::string& dir);      // default: $HOTEL_ASSETS or the build's assets dir
+    // A folder on disk as the asset source. Default: $HOTEL_ASSETS or the build's assets dir.
+    void setResourceRoot(const std::string& dir);
+    // Any other asset source (a port's); resourceRoot() is then empty.
+    void setAssetSource(std::unique_ptr<platform::AssetSource> source);
     const std::string& resourceRoot() const { return root_; }
-    // A resolved path under the root: one of the app's own files.
-    bool isOwn(const std::string& fullPath) const {
-        return !root_.empty() && fullPath.compare(0, root_.size(), root_) == 0;
-    }
-    // Counts root changes: what is read from the app's own files may be kept until it changes.
+    // A location that is one of the app's own files.
+    static bool isOwn(const std::string& location) { return !location.empty() && !isAbsolute(location); }
+    // Counts source changes: what is read from the app's own files may be kept until it changes.
     unsigned rootGeneration() const { return rootGeneration_; }
     void addSearchPath(const std::string& relOrAbs);   // appended after the root; relative ones are under it
     void setSearchPaths(const std::vector<std::string>& paths);
     const std::vector<std::string>& searchPaths() const { return search_; }
-    // A folder under the root laid over it (a language's, "lang/es/"): a file
-    // found under the root is taken from the same place in the overlay when
-    // it is there. Empty: none.
+    // A folder laid over the asset source (a language's, "lang/es/"): an
+    // asset found is taken from the same place in the overlay when it is
+    // there. Empty: none.
     void setOverlay(const std::string& relDir);
     const std::string& overlay() const { return overlay_; }
-    // Absolute path of an asset: the path itself if absolute and present, else
-    // root/path, then root/search/path for each search path, each in the
-    // overlay first. Empty when not found.
-    // Only regular files count. Files found under the root are remembered
-    // (the app's own files do not come and go while it runs) until the root changes.
+    // The location of a file: an absolute path as is when the store has it
+    // (one under the resource root is the asset it names), else the asset
+    // path itself, then search/path for each search path (an absolute search
+    // path is a store folder), each asset in the overlay first. Empty when
+    // not found. Only files count. Assets found are remembered (the app's own
+    // files do not come and go while it runs) until the source changes. The
+    // one place paths are resolved.
     std::string fullPathFor(const std::string& path) const;
     bool exists(const std::string& path) const { return !fullPathFor(path).empty(); }
     static bool isAbsolute(const std::string& path);
-    static bool fileExists(const std::string& absPath);
+    static bool fileExists(const std::string& location);
+    // Bytes in the file at a location; nothing when it is not there.
+    static std::optional<uint64_t> sizeOf(const std::string& location);
     // For paths named inside a file (a sheet's texture, a layout's images):
     // `name` in the folder of `file` when it is there, else `name` as given,
     // left to the search paths.
@@ -46,13 +57,15 @@ public:
     // Always ends with '/'. Until set: "$TMPDIR/hotel-writable/" (not created).
     const std::string& writablePath() const { return writable_; }
 
+    // The asset source's listing of a folder (AssetSource::list).
+    std::vector<std::string> listAssets(const std::string& folder) const;
     std::optional<std::string> readText(const std::string& path) const;   // resolves path
     std::optional<std::vector<unsigned char>> readBytes(const std::string& path) const;
-    static std::optional<std::string> readFile(const std::string& path);   // as given, not resolved
+    static std::optional<std::string> readFile(const std::string& location);   // as given, not resolved
     // A file the app keeps its own state in (as given, not resolved): read
     // only when it is a regular file of at most `cap` bytes, never blocking on
     // anything else (a FIFO, a device, a directory, a link to one).
-    enum class ReadStatus { Ok, Missing, Refused };
+    using ReadStatus = platform::ReadStatus;
     static ReadStatus readOwnFile(const std::string& path, size_t cap, std::string& out, std::string& why);
     // Atomic: writes a temporary file beside `absPath` ("<name>.tmp-XXXXXX"),
     // fsyncs it, renames it over `absPath` and fsyncs the directory. On failure
@@ -63,8 +76,8 @@ public:
     static void syncDirectoryOf(const std::string& absPath);
     // One program at a time in a writable directory: an advisory lock on
     // "<dir>/hotel.lock" (made if missing, holding the owner's pid), kept until
-    // unlockDirectory() or the process ends. The descriptor, or -1 with `why`
-    // set when another process holds it or it cannot be taken.
+    // unlockDirectory() or the process ends (Store::lockFolder). A handle, or
+    // -1 with `why` set when another process holds it or it cannot be taken.
     static int lockDirectory(const std::string& dir, std::string& why);
     static void unlockDirectory(int fd);
     static constexpr const char* kLockFile = "hotel.lock";
@@ -73,17 +86,24 @@ public:
     static void removeStaleTemps(const std::string& absPath, const char* suffix = kTempSuffix);
     static constexpr const char* kTempSuffix = ".tmp-";
 
-    // The calls writeFileAtomic makes to reach the disk. Tests replace them to
-    // check their order or inject a failure; null restores the real ones.
+    // The calls the POSIX store makes to make a file durable and put it in
+    // place (every write through the store: settings, downloads, captures,
+    // the gallery). Tests replace them to check their order or inject a
+    // failure; null restores the real ones.
     struct DiskOps {
         int (*fsync)(int fd);
         int (*rename)(const char* from, const char* to);
     };
     static void setDiskOpsForTests(const DiskOps* ops);
+    static const DiskOps* diskOpsForTests();
 
 private:
     Files();
     std::string root_;
+    // Replaced on the main thread only; workers reading take their own reference.
+    std::shared_ptr<const platform::AssetSource> assets_;
+    mutable std::mutex assetsLock_;
+    std::shared_ptr<const platform::AssetSource> assets() const;
     unsigned rootGeneration_ = 0;
     std::vector<std::string> search_;
     std::string overlay_;
@@ -91,8 +111,8 @@ private:
     std::string writable_;
 };
 
-// What was read from the app's own files, kept by resolved path until the
-// resource root changes (they do not come and go while the app runs).
+// What was read from the app's own files, kept by asset path until the
+// asset source changes (they do not come and go while the app runs).
 template <class T>
 class OwnFileCache {
 public:

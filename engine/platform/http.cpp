@@ -1,6 +1,6 @@
 #include "engine/platform/http.h"
 #include "engine/base/trace.h"
-#include "engine/platform/transfer.h"
+#include "engine/platform/platform.h"
 #include <utility>
 #include <map>
 #include <vector>
@@ -13,7 +13,7 @@ HttpClient* s_client = nullptr;
 
 struct HttpClient::Impl {
     struct InFlight { HttpRequest req; std::string body; };
-    net::Transfers net;
+    std::unique_ptr<platform::Transport> net = platform::openTransport();
     std::vector<HttpRequest> queued;   // start on the next poll
     std::map<int, std::unique_ptr<InFlight>> inFlight;
     std::shared_ptr<char> alive = std::make_shared<char>();
@@ -50,7 +50,7 @@ size_t HttpClient::pendingCount() const { return impl_->queued.size() + impl_->i
 bool HttpClient::busy() const { return pendingCount() > 0; }
 
 void HttpClient::waitBriefly(int ms) {
-    if (impl_->queued.empty()) impl_->net.wait(ms);
+    if (impl_->queued.empty()) impl_->net->wait(ms);
 }
 
 void HttpClient::poll() {
@@ -68,13 +68,13 @@ void HttpClient::poll() {
         std::string* body = &f->body;
         std::string why;
         int total = f->req.totalTimeout > 0 ? f->req.totalTimeout : connect + readTimeout_;
-        int id = impl_->net.start({f->req.url, connect, total, kBodyCap},
+        int id = impl_->net->start({f->req.url, connect, total, kBodyCap},
                                   [body](const char* d, size_t n) { body->append(d, n); return true; }, why);
         if (id) impl_->inFlight[id] = std::move(f);
         else fail(f->req, 0, why);
     }
 
-    for (net::Finished& fin : impl_->net.poll()) {
+    for (platform::Finished& fin : impl_->net->poll()) {
         auto it = impl_->inFlight.find(fin.id);
         if (it == impl_->inFlight.end()) continue;
         std::unique_ptr<Impl::InFlight> f = std::move(it->second);

@@ -1,6 +1,7 @@
-// Asynchronous HTTP GET on libcurl's multi interface, polled once per frame
-// from the main loop (no threads of our own). Completion callbacks run inside
-// the frame's service poll; they must capture a WeakRef to anything they touch.
+// Asynchronous HTTP GET on the platform's transport (libcurl natively),
+// polled once per frame from the main loop (no threads of our own).
+// Completion callbacks run inside the frame's service poll; they must
+// capture a WeakRef to anything they touch.
 // destroyInstance() cancels whatever is pending: those callbacks never run.
 // Only http and https (certificates verified); redirects stay on those two.
 #pragma once

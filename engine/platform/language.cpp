@@ -4,7 +4,6 @@
 #include <jansson.h>
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 
 namespace engine {
 
@@ -39,10 +38,10 @@ Language& Language::instance() { static Language l; return l; }
 
 std::vector<std::string> Language::available() const {
     std::vector<std::string> out{"en"};
-    std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator(Files::instance().resourceRoot() + kFolder, ec)) {
-        std::string name = e.path().filename().string();
-        if (e.is_directory(ec) && normalise(name) == name && name != "en") out.push_back(name);
+    for (std::string name : Files::instance().listAssets(kFolder)) {
+        if (name.empty() || name.back() != '/') continue;   // folders only
+        name.pop_back();
+        if (normalise(name) == name && name != "en") out.push_back(name);
     }
     std::sort(out.begin(), out.end());
     return out;
@@ -71,7 +70,7 @@ std::string Language::words(const std::string& english) {
     if (!loaded_) {
         loaded_ = true;
         const std::string& over = Files::instance().overlay();
-        if (auto text = over.empty() ? std::nullopt : Files::readFile(Files::instance().resourceRoot() + over + kWords)) {
+        if (auto text = over.empty() ? std::nullopt : Files::readFile(over + kWords)) {
             json_error_t err;
             json_t* doc = json_loadb(text->data(), text->size(), 0, &err);
             const char* key;

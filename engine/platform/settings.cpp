@@ -208,7 +208,7 @@ struct Settings::Impl {
     // Moves an unreadable file out of the way, keeping the last one for a look.
     void setAside(const std::string& why) {
         std::string aside = path + kCorruptSuffix;
-        if (::rename(path.c_str(), aside.c_str()) == 0)
+        if (platform::store().rename(path, aside))
             log("settings: %s is corrupt (%s), starting empty; moved to %s", path.c_str(), why.c_str(), aside.c_str());
         else
             log("settings: %s is corrupt (%s), starting empty; cannot move it aside (%s)", path.c_str(), why.c_str(),

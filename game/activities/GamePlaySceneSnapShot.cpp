@@ -11,7 +11,6 @@
 #include "game/promotion/exitMenu.h"
 #include "game/shell/Keys.h"
 #include "game/shell/Route.h"
-#include <filesystem>
 
 using namespace engine;
 
@@ -48,7 +47,7 @@ bool GamePlaySceneSnapShot::init() {
     // A picture of an earlier visit may still sit unused in the cache under the same name.
     TextureCache::instance().removeUnusedTextures();
     // Absolute: a relative writable directory (a driver option) would be looked up among the assets.
-    const std::string picture = std::filesystem::absolute(Files::instance().writablePath() + kPhotoFile).string();
+    const std::string picture = platform::store().absolute(Files::instance().writablePath() + kPhotoFile);
     photoSprite = Sprite::create(picture);
     photoSprite->setAnchorPoint({0, 0});
     photoSprite->setPosition(0, 0);

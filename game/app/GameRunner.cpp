@@ -3,6 +3,7 @@
 #include "engine/core/director.h"
 #include "engine/platform/files.h"
 #include "engine/platform/language.h"
+#include "engine/platform/platform.h"
 #include "engine/base/random.h"
 #include "engine/base/ref.h"
 #include "engine/media/renderer.h"
@@ -89,14 +90,6 @@ void useInstalledAssets() {
     if (fs::is_directory(assets, ec)) engine::Files::instance().setResourceRoot(assets.string());
 #endif
 }
-
-std::string makeTempDir() {
-    const char* base = std::getenv("TMPDIR");
-    std::string tmpl = std::string(base && *base ? base : "/tmp") + "/hotel-XXXXXX";
-    std::vector<char> buf(tmpl.begin(), tmpl.end());
-    buf.push_back('\0');
-    return mkdtemp(buf.data()) ? std::string(buf.data()) : std::string();
-}
 } // namespace
 
 std::string usage(const char* program) {
@@ -150,8 +143,7 @@ GameRunner::~GameRunner() {
     if (Director::instance().getRenderer() == renderer_.get()) Director::instance().setRenderer(nullptr);
     if (ownsWritable_) {
         engine::Settings::instance().close();
-        std::error_code ec;
-        fs::remove_all(writable_, ec);
+        engine::platform::store().removeTree(writable_);
     }
     engine::Files::unlockDirectory(lock_);
 }
@@ -178,7 +170,7 @@ bool GameRunner::launch(std::string& error, std::unique_ptr<engine::AudioBackend
     }
     writable_ = opts_.writable;
     if (writable_.empty()) {
-        writable_ = makeTempDir();
+        writable_ = engine::platform::store().makeTempFolder("hotel-");
         ownsWritable_ = !writable_.empty();
         if (writable_.empty()) {
             error = "cannot make a temporary directory";
@@ -265,13 +257,19 @@ bool GameRunner::capture(const std::string& path) {
     settleCapture();
     engine::Renderer& r = ensureRenderer();
     Director::instance().drawFrame(r);
-    std::error_code ec;
-    fs::path abs = fs::absolute(path, ec);
-    if (abs.has_parent_path()) fs::create_directories(abs.parent_path(), ec);
+    engine::platform::Store& store = engine::platform::store();
+    shotFile_ = store.absolute(path);
+    if (size_t slash = shotFile_.rfind('/'); slash != std::string::npos && slash > 0) {
+        std::string why;
+        store.makeFolders(shotFile_.substr(0, slash), why);
+    }
     shotPath_ = path;
-    shotFile_ = abs.string();
     shot_.start(r);
     return !path.empty();
+}
+
+void GameRunner::present(engine::platform::Surface& to) const {
+    if (renderer_) to.show(renderer_->pixels(), renderer_->width(), renderer_->height());
 }
 
 // The capture's file and its event come before anything else the run does next.

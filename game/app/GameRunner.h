@@ -14,6 +14,7 @@
 //   mute                        all sound off / back on (the desktop's M key)
 #pragma once
 #include "engine/platform/audio.h"
+#include "engine/platform/platform.h"
 #include "engine/core/event.h"
 #include "engine/media/capture_job.h"
 #include "engine/media/renderer.h"
@@ -90,6 +91,8 @@ public:
     const RunOptions& options() const { return opts_; }
     const std::string& writableDir() const { return writable_; }
     engine::Renderer* renderer() const { return renderer_.get(); }
+    // Hands the last drawn frame to whoever shows it; nothing before the first.
+    void present(engine::platform::Surface& to) const;
 
 private:
     engine::Renderer& ensureRenderer();

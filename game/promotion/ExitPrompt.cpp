@@ -1,5 +1,6 @@
 #include "game/promotion/ExitPrompt.h"
 #include "engine/core/director.h"
+#include "engine/platform/files.h"
 #include "engine/media/layout.h"
 #include "engine/base/random.h"
 #include "engine/platform/settings.h"
@@ -120,11 +121,11 @@ namespace {
 // Width and height from a PNG's header, without decoding; false when the file
 // is no PNG (the decoder then says why).
 bool pngSize(const std::string& path, int& w, int& h) {
-    unsigned char head[24];
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    bool ok = std::fread(head, 1, sizeof head, f) == sizeof head;
-    std::fclose(f);
+    // Read where the texture cache will read it (the store, for a download).
+    auto file = engine::Files::readFile(engine::Files::instance().fullPathFor(path));
+    if (!file) return false;
+    const auto* head = reinterpret_cast<const unsigned char*>(file->data());
+    bool ok = file->size() >= 24;
     static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     if (!ok || std::memcmp(head, kSignature, 8) != 0 || std::memcmp(head + 12, "IHDR", 4) != 0) return false;
     auto be = [](const unsigned char* p) { return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3]; };

@@ -432,7 +432,8 @@ std::string unresolvedNames() {
             members.push_back(found);
         }
         for (auto& m : members) {
-            std::string abs = Files::isAbsolute(m) ? m : Files::instance().fullPathFor(m);
+            std::string found = Files::isAbsolute(m) ? m : Files::instance().fullPathFor(m);
+            std::string abs = found.empty() || Files::isAbsolute(found) ? found : kSource + "/assets/" + found;
             std::string why = abs.empty() ? "is not found" : checkByName(abs);
             if (!why.empty()) failures += "\n  " + n.file + ": \"" + m + "\" " + why;
         }

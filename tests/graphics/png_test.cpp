@@ -80,6 +80,7 @@ Decoded quick(const std::vector<uint8_t>& f, png::Unfilter how) {
 Decoded strips(const std::vector<uint8_t>& f, png::Unfilter how, int threads) {
     const int kept = engine::workers::threads();
     engine::workers::setThreads(threads);
+    threads = engine::workers::threads();   // a build without threads has none to give
     png::StripDecoder s;
     Decoded d;
     if (s.inflate(f.data(), f.size(), 4096, threads + 1, how) == png::Quick::Done) {

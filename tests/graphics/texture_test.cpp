@@ -76,7 +76,7 @@ TEST_F(TextureTest, PrefetchedPicturesAreTakenWhenAskedForAndLetGoWithTheirScene
         Texture* a = cache.addImage("a.png");
         ASSERT_NE(a, nullptr);
         EXPECT_EQ(a->width(), 9);
-        EXPECT_EQ(a->path(), tempDir + "a.png");
+        EXPECT_EQ(a->path(), "a.png");   // keyed by asset path
         EXPECT_EQ(a->pixels()[(2 * 9 + 3) * 4 + 3], 103);
         EXPECT_EQ(a->pixels()[(2 * 9 + 3) * 4], 60 * 103 / 255);   // premultiplied, as ever
         cache.preload({"c.png"});

@@ -2,7 +2,11 @@
 // a new name, earlier ones untouched, nothing partial or temporary left, and
 // clean failures for a missing picture or a gallery that cannot take files.
 #include "support/harness.h"
+#include "platform/trace_events.h"
+#include "engine/platform/files.h"
 #include "host/gallery.h"
+#include <cerrno>
+#include <unistd.h>
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -104,4 +108,39 @@ TEST_F(Gallery, TheOptionNamesTheFolderAndLeavesTheGamesOptions) {
     if (home) {
         EXPECT_EQ(host::gallery::defaultDir(), (fs::path(home) / "Pictures" / "Hotel").string());
     }
+}
+
+namespace {
+// The store's durability calls, watched; `gFail` makes every fsync fail.
+std::vector<std::string> gSynced;
+bool gFail = false;
+int watchFsync(int fd) {
+    std::error_code ec;
+    gSynced.push_back(fs::read_symlink("/proc/self/fd/" + std::to_string(fd), ec).filename().string());
+    if (gFail) { errno = EIO; return -1; }
+    return ::fsync(fd);
+}
+const engine::Files::DiskOps kWatch{watchFsync, ::rename};
+} // namespace
+
+// A power cut must find the photo whole or not at all: its bytes reach the
+// disk under the temporary name, then its folder entry; a failed sync saves
+// nothing and leaves nothing.
+TEST_F(Gallery, ThePhotoIsOnTheDiskBeforeItHasItsName) {
+    fs::create_directories(dir);
+    write(picture, "photo");
+    gSynced.clear();
+    gFail = false;
+    engine::Files::setDiskOpsForTests(&kWatch);
+    EXPECT_EQ(host::gallery::save(picture.string(), dir.string()), (dir / "hotel-0001.png").string());
+    ASSERT_EQ(gSynced.size(), 2u);
+    EXPECT_EQ(gSynced[0].rfind(".hotel-photo-", 0), 0u) << gSynced[0];
+    EXPECT_EQ(gSynced[1], "Hotel");
+
+    gFail = true;
+    engine::Trace::instance().clearLines();
+    EXPECT_EQ(host::gallery::save(picture.string(), dir.string()), "");
+    engine::Files::setDiskOpsForTests(nullptr);
+    EXPECT_EQ(logLines().size(), 1u);
+    EXPECT_EQ(names(dir), std::vector<std::string>{"hotel-0001.png"});
 }

@@ -24,11 +24,11 @@ TEST_F(FilesTest, ResolvesRootFirstThenSearchPathsInOrder) {
     putFile(tempDir + "outside/e.txt", "abs search");
     std::filesystem::create_directories(root + "misc/dir.png");
     struct Case { const char* asked; std::string found; } cases[] = {
-        {"a.png", root + "a.png"},
-        {"b.png", root + "misc/b.png"},
-        {"c.mp3", root + "sounds/c.mp3"},
-        {"sounds/c.mp3", root + "sounds/c.mp3"},
-        {"sub/d.mp3", root + "sounds/sub/d.mp3"},
+        {"a.png", "a.png"},   // the asset path found
+        {"b.png", "misc/b.png"},
+        {"c.mp3", "sounds/c.mp3"},
+        {"sounds/c.mp3", "sounds/c.mp3"},
+        {"sub/d.mp3", "sounds/sub/d.mp3"},
         {"e.txt", tempDir + "outside/e.txt"},
         {"dir.png", ""},     // a directory is not an asset
         {"none.png", ""},
@@ -39,7 +39,7 @@ TEST_F(FilesTest, ResolvesRootFirstThenSearchPathsInOrder) {
         EXPECT_EQ(Files::instance().fullPathFor(c.asked), c.found);
         EXPECT_EQ(Files::instance().exists(c.asked), !c.found.empty());
     }
-    EXPECT_EQ(Files::instance().fullPathFor(root + "misc/a.png"), root + "misc/a.png");   // absolute as is
+    EXPECT_EQ(Files::instance().fullPathFor(root + "misc/a.png"), "misc/a.png");   // under the root: the asset it names
     EXPECT_EQ(Files::instance().fullPathFor(root + "nope.png"), "");
     EXPECT_EQ(Files::instance().readText("b.png"), "misc");
     EXPECT_EQ(Files::instance().readBytes("a.png"), (std::vector<unsigned char>{'r', 'o', 'o', 't'}));

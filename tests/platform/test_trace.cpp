@@ -1,5 +1,6 @@
 #include "support/harness.h"
 #include "trace_events.h"
+#include "engine/platform/platform.h"
 #include <cctype>
 
 using engine::Trace;
@@ -117,7 +118,7 @@ TEST(TraceDeathTest, AFatalSignalWritesTheHeldLinesFirst) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_DEATH(
         {
-            engine::flushLogOnFatalSignals();
+            engine::platform::installCrashFlush();
             engine::setLogBatching(true);
             engine::log("the last words");
             std::abort();

@@ -1,5 +1,6 @@
 #include "promo_server_fixture.h"
 #include "support/harness.h"
+#include "support/watched_store.h"
 #include <algorithm>
 #include <vector>
 
@@ -50,6 +51,7 @@ struct DownloadTest : EngineTest {
 };
 
 TEST_F(DownloadTest, BatchWritesEveryFileThenReportsTheBatchLast) {
+    WatchedStore store;
     DownloadUnits units;
     unit(units, server.url("/a.png"), "a.png");
     unit(units, server.url("/b.png"), "b.png");
@@ -63,6 +65,8 @@ TEST_F(DownloadTest, BatchWritesEveryFileThenReportsTheBatchLast) {
     EXPECT_EQ(readFile(tempDir + "a.png"), "AAAA");
     EXPECT_EQ(readFile(tempDir + "b.png"), "BBBBBB");
     EXPECT_TRUE(leftovers().empty());
+    std::sort(store.placed.begin(), store.placed.end());
+    EXPECT_EQ(store.placed, (std::vector<std::string>{tempDir + "a.png", tempDir + "b.png"})) << "through the store";
 }
 
 // A broken transfer leaves the previous file under the final name and no temporary file.

@@ -266,7 +266,8 @@ TEST(LanguagePlay, TheReceptionSpeaksAndShowsEachLanguageWithEnglishsTrace) {
               en.trace.end())
         << "played to the level-complete popup";
     EXPECT_EQ(en.trace.front(), R"({"t":0.000,"ev":"lang","code":"en"})");
-    for (const std::string& heard : en.heard) EXPECT_NE(heard.rfind(kAssets + "lang/", 0), 0u) << heard;
+    // Sounds are heard by asset path.
+    for (const std::string& heard : en.heard) EXPECT_NE(heard.rfind("lang/", 0), 0u) << heard;
 
     for (const std::string& lang : Language::instance().available()) {
         if (lang == "en") continue;
@@ -278,13 +279,13 @@ TEST(LanguagePlay, TheReceptionSpeaksAndShowsEachLanguageWithEnglishsTrace) {
         for (size_t i = 1; i < p.trace.size(); ++i) ASSERT_EQ(p.trace[i], en.trace[i]) << "line " << i + 1;
 
         // Every voice heard is the language's own where it has one.
-        const std::string over = kAssets + "lang/" + lang + "/";
+        const std::string over = "lang/" + lang + "/";
         int own = 0;
         for (const std::string& heard : p.heard) {
             if (heard.rfind(over, 0) == 0) {
                 ++own;
-            } else if (heard.rfind(kAssets, 0) == 0) {
-                EXPECT_FALSE(fs::exists(over + heard.substr(kAssets.size()))) << heard << " has a translation not used";
+            } else if (!heard.empty() && heard[0] != '/') {
+                EXPECT_FALSE(fs::exists(kAssets + over + heard)) << heard << " has a translation not used";
             }
         }
         EXPECT_GE(own, 7) << "the reception's prompts";

@@ -1,6 +1,7 @@
 // SDL2_mixer backend for the desktop runner.
 #include "engine/platform/audio.h"
 #include "engine/base/trace.h"
+#include "engine/platform/files.h"
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <algorithm>
@@ -27,27 +28,31 @@ public:
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
 
-    void playMusic(const std::string& absPath, bool loop) override {
+    void playMusic(const std::string& location, bool loop) override {
         stopMusic();
-        music_ = Mix_LoadMUS(absPath.c_str());
+        // Streamed from memory: the bytes stay while the music does.
+        if (auto bytes = Files::readFile(location)) musicBytes_ = std::move(*bytes);
+        SDL_RWops* rw = SDL_RWFromConstMem(musicBytes_.data(), int(musicBytes_.size()));
+        music_ = rw ? Mix_LoadMUS_RW(rw, 1) : nullptr;
         if (!music_) {
-            log("audio: cannot decode %s: %s", absPath.c_str(), Mix_GetError());
+            log("audio: cannot decode %s: %s", location.c_str(), Mix_GetError());
             return;
         }
-        if (Mix_PlayMusic(music_, loop ? -1 : 1) != 0) log("audio: cannot play %s: %s", absPath.c_str(), Mix_GetError());
+        if (Mix_PlayMusic(music_, loop ? -1 : 1) != 0) log("audio: cannot play %s: %s", location.c_str(), Mix_GetError());
     }
 
     void stopMusic() override {
         Mix_HaltMusic();
         if (music_) Mix_FreeMusic(music_);
         music_ = nullptr;
+        musicBytes_.clear();
     }
 
     void setMusicVolume(float v) override { Mix_VolumeMusic(mixVolume(v)); }
     bool isMusicPlaying() const override { return Mix_PlayingMusic() != 0; }
 
-    unsigned playEffect(const std::string& absPath, bool loop, float, float pan, float gain, unsigned id) override {
-        Mix_Chunk* chunk = load(absPath);
+    unsigned playEffect(const std::string& location, bool loop, float, float pan, float gain, unsigned id) override {
+        Mix_Chunk* chunk = load(location);
         if (!chunk) return 0;
         int ch = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
         if (ch < 0) {   // every channel busy: grow and retry once
@@ -55,7 +60,7 @@ public:
             ch = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
         }
         if (ch < 0) {
-            log("audio: cannot play %s: %s", absPath.c_str(), Mix_GetError());
+            log("audio: cannot play %s: %s", location.c_str(), Mix_GetError());
             return 0;
         }
         owner_.resize(std::max<size_t>(owner_.size(), Mix_AllocateChannels(-1)));
@@ -78,18 +83,21 @@ public:
 
 private:
     // Decoded once per path; a failure is remembered so it is logged once.
-    Mix_Chunk* load(const std::string& absPath) {
-        auto it = chunks_.find(absPath);
+    Mix_Chunk* load(const std::string& location) {
+        auto it = chunks_.find(location);
         if (it != chunks_.end()) return it->second;
-        Mix_Chunk* chunk = Mix_LoadWAV(absPath.c_str());
-        if (!chunk) log("audio: cannot decode %s: %s", absPath.c_str(), Mix_GetError());
-        chunks_.emplace(absPath, chunk);
+        auto bytes = Files::readFile(location);
+        SDL_RWops* rw = bytes ? SDL_RWFromConstMem(bytes->data(), int(bytes->size())) : nullptr;
+        Mix_Chunk* chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
+        if (!chunk) log("audio: cannot decode %s: %s", location.c_str(), Mix_GetError());
+        chunks_.emplace(location, chunk);
         return chunk;
     }
 
     std::vector<unsigned> owner_ = std::vector<unsigned>(16, 0);   // channel -> effect id
     std::unordered_map<std::string, Mix_Chunk*> chunks_;
     Mix_Music* music_ = nullptr;
+    std::string musicBytes_;
 };
 
 } // namespace

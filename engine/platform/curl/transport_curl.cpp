@@ -1,9 +1,11 @@
-#include "engine/platform/transfer.h"
+// Network transport: libcurl's multi interface, driven from the main loop.
+#include "engine/platform/platform.h"
 #include <chrono>
 #include <curl/curl.h>
+#include <map>
 #include <utility>
 
-namespace engine::net {
+namespace engine::platform {
 
 namespace {
 void globalInit() {
@@ -11,9 +13,30 @@ void globalInit() {
     (void)once;
 }
 CURLM* M(void* p) { return static_cast<CURLM*>(p); }
-}
 
-struct Transfers::Active {
+class CurlTransport : public Transport {
+public:
+    CurlTransport();
+    ~CurlTransport() override;
+    CurlTransport(const CurlTransport&) = delete;
+    CurlTransport& operator=(const CurlTransport&) = delete;
+    int start(const TransferSpec& spec, Sink sink, std::string& why) override;
+    void cancel(int id) override;
+    size_t active() const override { return active_.size(); }
+    std::vector<Finished> poll() override;
+    void wait(int ms) override;
+
+    struct Active;   // one transfer in flight
+private:
+    void* multi_ = nullptr;
+    std::map<int, std::unique_ptr<Active>> active_;
+    std::vector<Finished> ready_;   // ended during wait(), handed out by poll()
+    int nextId_ = 1;
+    // Moves every transfer along and queues those that ended in ready_.
+    void drive();
+};
+
+struct CurlTransport::Active {
     int id = 0;
     CURL* easy = nullptr;
     Sink sink;
@@ -22,8 +45,8 @@ struct Transfers::Active {
     bool overCap = false;
 };
 
-static size_t onWrite(char* data, size_t size, size_t n, void* user) {
-    auto* a = static_cast<Transfers::Active*>(user);
+size_t onWrite(char* data, size_t size, size_t n, void* user) {
+    auto* a = static_cast<CurlTransport::Active*>(user);
     size_t len = size * n;
     if (a->cap && a->received + len > a->cap) {
         a->overCap = true;
@@ -33,17 +56,17 @@ static size_t onWrite(char* data, size_t size, size_t n, void* user) {
     return a->sink(data, len) ? len : 0;
 }
 
-Transfers::Transfers() {
+CurlTransport::CurlTransport() {
     globalInit();
     multi_ = curl_multi_init();
 }
 
-Transfers::~Transfers() {
+CurlTransport::~CurlTransport() {
     while (!active_.empty()) cancel(active_.begin()->first);
     curl_multi_cleanup(M(multi_));
 }
 
-int Transfers::start(const TransferSpec& spec, Sink sink, std::string& why) {
+int CurlTransport::start(const TransferSpec& spec, Sink sink, std::string& why) {
     if (!multi_) { why = "no transfer engine"; return 0; }
     if (spec.url.empty()) { why = "empty address"; return 0; }
     auto a = std::make_unique<Active>();
@@ -78,7 +101,7 @@ int Transfers::start(const TransferSpec& spec, Sink sink, std::string& why) {
     return id;
 }
 
-void Transfers::cancel(int id) {
+void CurlTransport::cancel(int id) {
     auto it = active_.find(id);
     if (it == active_.end()) return;
     curl_multi_remove_handle(M(multi_), it->second->easy);
@@ -86,7 +109,7 @@ void Transfers::cancel(int id) {
     active_.erase(it);
 }
 
-void Transfers::drive() {
+void CurlTransport::drive() {
     int running = 0;
     curl_multi_perform(M(multi_), &running);
     int left = 0;
@@ -110,12 +133,12 @@ void Transfers::drive() {
     }
 }
 
-std::vector<Finished> Transfers::poll() {
+std::vector<Finished> CurlTransport::poll() {
     if (!active_.empty()) drive();
     return std::exchange(ready_, {});
 }
 
-void Transfers::wait(int ms) {
+void CurlTransport::wait(int ms) {
     using clock = std::chrono::steady_clock;
     const auto deadline = clock::now() + std::chrono::milliseconds(ms);
     while (!active_.empty() && ready_.empty()) {
@@ -127,4 +150,8 @@ void Transfers::wait(int ms) {
     }
 }
 
-} // namespace engine::net
+} // namespace
+
+std::unique_ptr<Transport> makeTransport() { return std::make_unique<CurlTransport>(); }
+
+} // namespace engine::platform
