@@ -7,6 +7,9 @@
 //   ours, downloaded:  every CRC and the Adler-32 (libspng underneath); premultiplies.
 //   libspng, libpng:   Adler-32; chunk CRCs skipped (as ours, shipped); no premultiply.
 //   stb_image:         neither CRCs nor Adler-32 (it has no option to check them); no premultiply.
+// The inflate floor is libdeflate's zlib inflate alone (Adler-32 checked), of
+// each file's image data into one buffer made once: no unfiltering, no
+// premultiplying, no new memory.
 #include "bench/bench.h"
 #include "engine/media/texture.h"
 #include <png.h>
@@ -14,6 +17,7 @@
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
 #include <stb_image.h>
+#include <libdeflate.h>
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -132,6 +136,54 @@ bool stb(const File& f) {
     return px != nullptr;
 }
 
+uint32_t be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+
+// The image data of each file, joined, and the size it inflates to.
+struct Zlib { std::vector<uint8_t> z; size_t raw = 0; };
+
+std::vector<Zlib> imageData(const std::vector<File>& files) {
+    std::vector<Zlib> out;
+    for (const File& f : files) {
+        Zlib z;
+        for (size_t at = 8; at + 12 <= f.size();) {
+            const uint32_t len = be32(&f[at]);
+            if (at + 12 + len > f.size()) break;
+            const uint8_t* type = &f[at + 4];
+            const uint8_t* data = type + 4;
+            if (!std::memcmp(type, "IHDR", 4)) {
+                static const int channels[] = {1, 0, 3, 1, 2, 0, 4};
+                const uint32_t w = be32(data), h = be32(data + 4), depth = data[8], colour = data[9];
+                const size_t row = (size_t(w) * channels[colour < 7 ? colour : 0] * depth + 7) / 8 + 1;
+                z.raw = size_t(h) * row * (data[12] ? 2 : 1);   // interlaced: at most this
+            } else if (!std::memcmp(type, "IDAT", 4)) {
+                z.z.insert(z.z.end(), data, data + len);
+            }
+            at += 12 + len;
+        }
+        out.push_back(std::move(z));
+    }
+    return out;
+}
+
+void inflateFloor(benchmark::State& state, const std::vector<File>& files) {
+    const std::vector<Zlib> data = imageData(files);
+    size_t most = 0;
+    for (const Zlib& z : data) most = std::max(most, z.raw);
+    std::vector<uint8_t> out(most, 1);
+    libdeflate_decompressor* d = libdeflate_alloc_decompressor();
+    for (auto _ : state)
+        for (const Zlib& z : data) {
+            size_t got = 0;
+            if (libdeflate_zlib_decompress(d, z.z.data(), z.z.size(), out.data(), z.raw, &got) != LIBDEFLATE_SUCCESS) {
+                state.SkipWithError("inflate");
+                break;
+            }
+            benchmark::DoNotOptimize(out.data());
+            benchmark::ClobberMemory();
+        }
+    libdeflate_free_decompressor(d);
+}
+
 void addWork(const std::string& work, const std::vector<File>& (*files)()) {
     bench::add(work, "ours", [files](benchmark::State& s) { each(s, files(), [](const File& f) { return ours(f, true); }); });
     bench::add(work, "ours, downloaded", [files](benchmark::State& s) { each(s, files(), [](const File& f) { return ours(f, false); }); });
@@ -139,6 +191,7 @@ void addWork(const std::string& work, const std::vector<File>& (*files)()) {
     bench::add(work, "libpng", [files](benchmark::State& s) { each(s, files(), libpng); });
     bench::add(work, "stb_image", [files](benchmark::State& s) { each(s, files(), stb); });
     bench::addCopyFloor(work, decodedBytes(files()));
+    bench::add(work, "floor, inflate", [files](benchmark::State& s) { inflateFloor(s, files()); });
 }
 
 } // namespace

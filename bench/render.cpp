@@ -4,7 +4,7 @@
 // pixman compositing the same frame in its fastest formats (premultiplied
 // a8r8g8b8 everywhere, nearest sampling like ours, particles handed over
 // ready-scaled; it leaves them untinted, having no per-image colour, so it does
-// a little less work). Then
+// a little less work), its texels shared between sprites as ours are. Then
 // full frames of the game's own scenes after they have settled.
 #include "bench/bench.h"
 #include "engine/core/director.h"
@@ -15,6 +15,7 @@
 #include <pixman.h>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <vector>
 
 using namespace engine;
@@ -102,8 +103,11 @@ void pixmanFrame(benchmark::State& state) {
     pixman_image_t* dst = pixman_image_create_bits(PIXMAN_a8r8g8b8, kW, kH, fb.data(), kW * 4);
     struct Src { pixman_image_t* img; int x, y, w, h; pixman_op_t op; int sx, sy; };
     std::vector<Src> srcs;
-    std::vector<std::vector<uint32_t>> texels;
-    texels.reserve(frameScene()->getChildren().size());
+    // Texels shared as a renderer shares its textures: one copy per texture,
+    // and per particle size for the ready-scaled ones; each sprite's own
+    // image only holds its transform.
+    std::map<const Texture*, std::vector<uint32_t>> texels;
+    std::map<std::pair<const Texture*, int>, std::vector<uint32_t>> scaledTexels;
     const Affine toPixels{1, 0, 0, -1, 0, float(kH)};
     for (Node* n : frameScene()->getChildren()) {
         auto* sp = static_cast<Sprite*>(n);
@@ -113,22 +117,27 @@ void pixmanFrame(benchmark::State& state) {
         Rect b = world.applyRect(Rect(0, 0, size.width, size.height));
         // Pixels -> texels: invert content->pixels and flip content y into texel rows.
         Affine toTexel = Affine{1, 0, 0, -1, 0, size.height} * world.inverted();
-        texels.push_back(toArgb(*tex));
+        auto found = texels.find(tex);
+        if (found == texels.end()) found = texels.emplace(tex, toArgb(*tex)).first;
+        std::vector<uint32_t>* px = &found->second;
         int tw = tex->width(), th = tex->height();
         if (sp->getBlendMode() == BlendMode::Additive) {
             // A particle is a quad of its own size: pixman gets it ready-scaled
             // (nearest, outside the timing) and adds it at a whole-pixel offset.
             int side = int(std::lround(b.size.width));
-            std::vector<uint32_t> scaled(size_t(side) * side);
-            for (int y = 0; y < side; ++y)
-                for (int x = 0; x < side; ++x) scaled[size_t(y) * side + x] = texels.back()[size_t(y * th / side) * tw + x * tw / side];
-            texels.back() = std::move(scaled);
+            std::vector<uint32_t>& scaled = scaledTexels[{tex, side}];
+            if (scaled.empty()) {
+                scaled.resize(size_t(side) * side);
+                for (int y = 0; y < side; ++y)
+                    for (int x = 0; x < side; ++x) scaled[size_t(y) * side + x] = (*px)[size_t(y * th / side) * tw + x * tw / side];
+            }
+            px = &scaled;
             tw = th = side;
             toTexel = Affine{1, 0, 0, 1, -std::round(b.minX()), -std::round(b.minY())};
             b.origin = {std::round(b.minX()), std::round(b.minY())};
             b.size = {float(side), float(side)};
         }
-        pixman_image_t* img = pixman_image_create_bits(PIXMAN_a8r8g8b8, tw, th, texels.back().data(), tw * 4);
+        pixman_image_t* img = pixman_image_create_bits(PIXMAN_a8r8g8b8, tw, th, px->data(), tw * 4);
         Src s{img, int(std::floor(b.minX())), int(std::floor(b.minY())), int(std::ceil(b.size.width)) + 1,
               int(std::ceil(b.size.height)) + 1, sp->getBlendMode() == BlendMode::Additive ? PIXMAN_OP_ADD : PIXMAN_OP_OVER, 0, 0};
         // Plain offsets where the sprite is only moved by whole pixels: pixman's fastest path.

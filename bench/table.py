@@ -1,12 +1,13 @@
 """Prints bench/run.sh's table from Google Benchmark JSON files.
 
 Benchmarks are named "work|role" (bench/bench.h): role "ours" is the row's
-figure, "ours, ..." variants of it, "floor" the least the work could cost, any
-other role an anchor. The ratio is ours over the fastest anchor.
+figure, "ours, ..." variants of it, "floor" the least the work could cost
+("floor, ..." another floor, shown with ours over it), any other role an
+anchor. The ratio is ours over the fastest anchor.
 """
 import json
-import platform
 import re
+import platform
 import sys
 
 UNIT = {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}
@@ -25,15 +26,22 @@ def fmt(us):
 def counters(b):
     out = []
     for key, label in (("x_real_time", "x real time"), ("x_cpu", "x on CPU"), ("allocs_per_frame", "allocs/frame"),
-                       ("ns_per_action", "ns/action"), ("median_present_ms", "median present ms"), ("cpu_ms", "on CPU ms"),
-                       ("peak_rss_mb", "peak RSS MB")):
+                       ("ns_per_action", "ns/action"), ("workers", "workers"), ("p50_ms", "p50 ms"),
+                       ("p99_ms", "p99 ms"), ("max_ms", "max ms"), ("over_8ms", "frames over 8 ms"),
+                       ("steady_frames_allocating", "steady frames with heap calls"),
+                       ("steady_allocs_max", "most in one"), ("switch_allocs_max", "scene switch: most heap calls"),
+                       ("median_present_ms", "median present ms"), ("cpu_ms", "on CPU ms"), ("peak_rss_mb", "peak RSS MB")):
         if key in b:
             v = b[key]
             # ns_per_action is an inverted rate: seconds per action.
             if key == "ns_per_action":
                 out.append(f"{label} {v * 1e9:.1f}")
+            elif key in ("median_present_ms", "cpu_ms"):
+                out.append(f"{label} {v:.1f}")
+            elif key.endswith("_ms"):
+                out.append(f"{label} {v:.2f}")
             else:
-                out.append(f"{label} {v:.1f}" if key in ("median_present_ms", "cpu_ms") else f"{label} {v:.0f}")
+                out.append(f"{label} {v:.0f}")
     return out
 
 
@@ -68,11 +76,17 @@ def main():
     for _, work in sorted(order):
         roles = works[work]
         t = {r: b["real_time"] * UNIT[b.get("time_unit", "ns")] for r, b in roles.items()}
-        anchors = [(r, v) for r, v in t.items() if r != "floor" and not r.startswith("ours")]
+        anchors = [(r, v) for r, v in t.items() if not r.startswith("floor") and not r.startswith("ours")]
         best = min(anchors, key=lambda a: a[1]) if anchors else None
         ours = t.get("ours")
         ratio = f"{ours / best[1]:.2f}x {best[0]}" if best and ours else ""
         notes = []
+        floors = [fmt(t.get("floor"))] if "floor" in t else []
+        for r, v in t.items():
+            if r.startswith("floor, "):
+                floors.append(f"{r[7:]} {fmt(v)}")
+                if ours:
+                    notes.append(f"{ours / v:.2f}x {r[7:]} floor")
         for r, v in t.items():
             if r.startswith("ours, "):
                 notes.append(f"{r[6:]}: {fmt(v)}" + (f" ({v / best[1]:.2f}x)" if best else ""))
@@ -80,7 +94,7 @@ def main():
             notes += counters(roles["ours"])
         if "cpu_ms" in roles.get("floor", {}):
             notes.append(f"floor on CPU ms {roles['floor']['cpu_ms']:.1f}")
-        print(f"| {work} | {fmt(t.get('floor'))} | {', '.join(f'{r} {fmt(v)}' for r, v in anchors)} | {fmt(ours)} | "
+        print(f"| {work} | {', '.join(floors)} | {', '.join(f'{r} {fmt(v)}' for r, v in anchors)} | {fmt(ours)} | "
               f"{ratio} | {'; '.join(notes)} |")
 
 

@@ -227,7 +227,18 @@ void vlog(const char* fmt, va_list ap) {
     int n = std::vsnprintf(buf, sizeof buf, fmt, copy);
     va_end(copy);
     if (n < 0) return;
-    std::string line;
+    // One line's memory kept from one line to the next: logging makes no heap
+    // calls once it has grown (a line logged while one is written gets its own).
+    thread_local std::string kept;
+    thread_local bool writing = false;
+    std::string mine;
+    std::string& line = writing ? mine : kept;
+    struct InUse {
+        bool& flag, was;
+        ~InUse() { flag = was; }
+    } inUse{writing, writing};
+    writing = true;
+    line.clear();
     if (size_t(n) < sizeof buf) {
         line.assign(buf, size_t(n));
     } else {

@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <sched.h>
 #include <thread>
 #include <vector>
 
@@ -45,25 +46,49 @@ constexpr int kMaxThreads = 0;   // a build without threads: every job runs on t
 constexpr int kMaxThreads = 64;
 #endif
 
+// The cores this process may run on (taskset, cgroups' cpusets), not the machine's.
+int usableCores() {
+#ifdef HOTEL_NO_THREADS
+    return 1;
+#else
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+    return int(std::max(1u, std::thread::hardware_concurrency()));
+#endif
+}
+
 class Pool {
 public:
     static Pool& instance() {
         // Never destroyed: idle workers must not be joined during static teardown.
-        static Pool* p = new Pool(std::min(int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u)) - 1, kMaxThreads));
+        // A helper per core besides the caller's, at most 3; on one core there
+        // is no one to share a batch with, but one thread still does the
+        // background tasks in the frames' gaps (a batch never waits for it).
+        static Pool* p = [] {
+            const int helpers = std::min(3, usableCores() - 1);
+            return new Pool(helpers, std::max(helpers, 1));
+        }();
         return *p;
     }
 
-    void resize(int n) {
+    void resize(int n) { resize(n, n); }
+    void resize(int helpers, int threads) {
         finish();
         stop();
-        for (int i = 0; i < std::clamp(n, 0, kMaxThreads); ++i) threads_.emplace_back([this] { serve(); });
+        threads = std::clamp(threads, 0, kMaxThreads);
+        helpers_ = std::clamp(helpers, 0, threads);
+        for (int i = 0; i < threads; ++i) {
+            const bool helps = i < helpers_;
+            threads_.emplace_back([this, helps] { serve(helps); });
+        }
     }
-    int size() const { return int(threads_.size()); }
+    int size() const { return helpers_; }
 
     void run(size_t n, const std::function<void(size_t)>& job) {
         finish();
         if (n == 0) return;
-        if (threads_.empty() || n == 1) {
+        if (helpers_ == 0 || n == 1) {
             for (size_t i = 0; i < n; ++i) job(i);
             return;
         }
@@ -73,7 +98,7 @@ public:
     // Started and left running; finish() (or the next batch) takes it in.
     void start(size_t n, std::function<void(size_t)> job) {
         finish();
-        if (threads_.empty()) {
+        if (helpers_ == 0) {
             for (size_t i = 0; i < n; ++i) job(i);
             return;
         }
@@ -104,7 +129,7 @@ public:
         owned_ = nullptr;
     }
 private:
-    explicit Pool(int n) { resize(n); }
+    Pool(int helpers, int threads) { resize(helpers, threads); }
     void begin(size_t n, const std::function<void(size_t)>& job) {
         {
             std::lock_guard lock(m_);
@@ -126,13 +151,13 @@ private:
         }
     }
 
-    void serve() {
+    void serve(bool helps) {
         uint64_t seen = 0;
         std::unique_lock lock(m_);
         for (;;) {
-            wake_.wait(lock, [&] { return quit_ || (batch_ != seen && job_) || !tasks_.empty(); });
+            wake_.wait(lock, [&] { return quit_ || (helps && batch_ != seen && job_) || !tasks_.empty(); });
             if (quit_) return;
-            if (batch_ == seen || !job_) {   // no batch waiting: a background task
+            if (!helps || batch_ == seen || !job_) {   // no batch waiting: a background task
                 TaskRef t = std::move(tasks_.front());
                 tasks_.pop_front();
                 lock.unlock();
@@ -174,6 +199,7 @@ private:
     std::function<void(size_t)> owned_;   // a started batch's job
     size_t count_ = 0, left_ = 0;
     int active_ = 0;   // workers inside take()
+    int helpers_ = 0;  // threads that take part in batches; the rest do background tasks only
     std::atomic<size_t> next_{0};
     uint64_t batch_ = 0;
     bool quit_ = false;

@@ -40,8 +40,10 @@ struct Counts {
 Counts counts();
 void resetCounts();
 
-// Threads besides the caller: by default one less than the cores, at most 3
-// (0: everything runs on the caller). Call from the main thread between batches.
+// Threads besides the caller: by default one less than the cores this
+// process may use, at most 3 (0: everything runs on the caller; on one core a
+// thread of its own still does the background tasks, never a batch). Call
+// from the main thread between batches; threads() answers those sharing batches.
 void setThreads(int n);
 int threads();
 

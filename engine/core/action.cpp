@@ -1,4 +1,5 @@
 #include "engine/core/action.h"
+#include "engine/core/action_pool.h"
 #include "engine/core/node.h"
 #include "engine/base/trace.h"
 #include <algorithm>
@@ -58,17 +59,17 @@ BlockPool& pool() {
 }
 }
 
-void* Action::operator new(std::size_t size) {
+void* PooledAction::operator new(std::size_t size) {
     if (void* p = operator new(size, std::nothrow)) return p;
     throw std::bad_alloc();
 }
 
-void* Action::operator new(std::size_t size, const std::nothrow_t&) noexcept {
+void* PooledAction::operator new(std::size_t size, const std::nothrow_t&) noexcept {
     if constexpr (HOTEL_ACTION_POOL) return pool().take(size);
     return ::operator new(size, std::nothrow);
 }
 
-void Action::operator delete(void* p, std::size_t size) noexcept {
+void PooledAction::operator delete(void* p, std::size_t size) noexcept {
     if constexpr (HOTEL_ACTION_POOL) pool().give(p, size);
     else ::operator delete(p);
 }
@@ -111,7 +112,7 @@ namespace {
 struct Entry {
     Action* action;     // null once removed; the hole closes after the frame
     Node* target;       // retained by its record while the action runs
-    const char* blocks; // the action's cache lines (ActionBlocks), fetched ahead of its turn
+    const char* blocks; // the action's cache lines, fetched ahead of its turn
     uint16_t lines;
     bool paused;
     bool fresh;         // added after beginFrame(): skips this frame's update
@@ -121,11 +122,13 @@ struct Entry {
 // How far ahead of the step the walk fetches: enough entries to cover a trip
 // to memory at the cost of one step each.
 constexpr size_t kFetchAhead = 8;
-// A tree spread wider than this (parts made far apart) fetches its top block only.
-constexpr size_t kMaxFetchLines = 16;
 // A shorter list stays in cache from one frame to the next: fetching ahead only costs.
 constexpr size_t kFetchFrom = 2048;
 constexpr size_t kLine = 64;
+// A pooled action's parts were made just before it from the same slab: the
+// lines below it and its own hold a usual tree (a recycled part elsewhere is
+// only a slower step). A hint: lines outside any allocation cost nothing.
+constexpr size_t kLinesBefore = 4, kLinesOwn = 2;
 
 // A hint only: never faults, reads nothing. Written out because GCC 12 at -O2
 // drops __builtin_prefetch here as dead code.
@@ -232,12 +235,9 @@ void ActionManager::addAction(Action* a, Node* target, bool paused) {
     a->retain();
     rec.actions.push_back(a);
     a->runIndex_ = static_cast<int>(m.entries.size());
-    ActionBlocks b;
-    a->addBlocks(b);
-    size_t lines = (b.hi - (b.lo & ~(kLine - 1)) + kLine - 1) / kLine;
-    if (lines > kMaxFetchLines) { b = {}; b.add(a); lines = ActionBlocks::kReach / kLine + 1; }
-    m.entries.push_back({a, target, reinterpret_cast<const char*>(b.lo & ~(kLine - 1)),
-                         static_cast<uint16_t>(lines), rec.paused, m.frameOpen, a->getDuration() < 0});
+    const auto top = reinterpret_cast<std::uintptr_t>(a) & ~(kLine - 1);
+    m.entries.push_back({a, target, reinterpret_cast<const char*>(top - kLinesBefore * kLine),
+                         static_cast<uint16_t>(kLinesBefore + kLinesOwn), rec.paused, m.frameOpen, a->getDuration() < 0});
     a->startWithTarget(target);
 }
 

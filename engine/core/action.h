@@ -19,29 +19,9 @@ namespace engine {
 
 class Node;
 
-// The memory an action reads while it steps, as one run of cache lines: its
-// own block and those of the parts it drives. Actions built by nested factory
-// calls come from the pool one after another, so a tree is usually one short run.
-struct ActionBlocks {
-    static constexpr std::size_t kReach = 128;   // a block of unknown size: what a step may read
-    std::uintptr_t lo = ~std::uintptr_t(0), hi = 0;
-    void add(const void* block, std::size_t bytes = kReach) {
-        const auto p = reinterpret_cast<std::uintptr_t>(block);
-        if (p < lo) lo = p;
-        if (p + bytes > hi) hi = p + bytes;
-    }
-};
-
 class Action : public Ref {
 public:
     static constexpr int kInvalidTag = -1;
-    // Actions come from a recycling pool of fixed-size blocks: the many small
-    // parts of a composite lie close together, so a running tree is one short
-    // run of cache lines the manager can fetch ahead (addBlocks). (Plain heap
-    // under AddressSanitizer.)
-    static void* operator new(std::size_t size);
-    static void* operator new(std::size_t size, const std::nothrow_t&) noexcept;
-    static void operator delete(void* p, std::size_t size) noexcept;
     Node* getTarget() const { return target_; }
     int getTag() const { return tag_; }
     void setTag(int t) { tag_ = t; }
@@ -62,10 +42,6 @@ public:
     virtual Action* clone() const = 0;
     // Length in seconds; negative for endless actions.
     virtual float getDuration() const = 0;
-    // Adds this action's block and those of the parts it steps. The manager
-    // fetches them a few entries ahead of a running action's turn: a frame
-    // over many nodes waits on memory, not on arithmetic.
-    virtual void addBlocks(ActionBlocks& b) const { b.add(this); }
 
 protected:
     Node* target_ = nullptr;
@@ -166,7 +142,7 @@ IntervalAction* callWhileAlive(T* owner, F fn) {
 
 // Runs actions per target. The director steps it once per frame.
 // Running actions sit in one contiguous list stepped in order; on a long list
-// each entry's blocks and its target's transform are fetched a few entries
+// each entry's action lines and its target's transform are fetched a few entries
 // before its turn, so the walk does not wait on memory. Any action may
 // be stopped from a callback, its own included: stopped actions (and targets
 // they kept alive) are released through the autorelease pool, after the frame.

@@ -3,6 +3,7 @@
 // left over at the end of one part flows into the next and an ease around a
 // whole sequence sees one continuous curve.
 #include "engine/core/action.h"
+#include "engine/core/action_pool.h"
 #include "engine/core/node.h"
 #include "engine/base/trace.h"
 #include <cmath>
@@ -84,7 +85,7 @@ float easeValue(Ease e, float t, float period) {
 namespace {
 
 // Holds retained parts; stops them with itself.
-class Composite : public IntervalAction {
+class Composite : public IntervalAction, public PooledAction {
 public:
     explicit Composite(std::vector<IntervalAction*> parts) : IntervalAction(0), parts_(parts.size()) {
         for (size_t i = 0; i < parts.size(); ++i) parts_[i] = {RefPtr<IntervalAction>(parts[i]), 0, parts[i]->getDuration()};
@@ -94,9 +95,6 @@ public:
         IntervalAction::stop();
     }
 protected:
-    void addParts(ActionBlocks& b) const {
-        for (auto& p : parts_) p.action->addBlocks(b);
-    }
     // Each part with its span in this action's time, side by side for the per-frame walk.
     struct Part {
         RefPtr<IntervalAction> action;
@@ -134,7 +132,7 @@ protected:
 };
 
 // One retained inner action, stopped with this one.
-class Wrapper : public IntervalAction {
+class Wrapper : public IntervalAction, public PooledAction {
 public:
     Wrapper(float d, IntervalAction* inner) : IntervalAction(d), inner_(inner) {}
     void stop() override {
@@ -204,7 +202,6 @@ public:
         current_ = k;
         progress(k, at);
     }
-    void addBlocks(ActionBlocks& b) const override { b.add(this, sizeof(*this)); addParts(b); }
     Action* clone() const override { return makeAuto<Sequence>(clonedParts()); }
 private:
     // Each helper answers false when a callback stopped this sequence.
@@ -239,7 +236,6 @@ public:
             p.action->update(localProgress(at, 0, p.duration, true, p.duration >= duration_));
         }
     }
-    void addBlocks(ActionBlocks& b) const override { b.add(this, sizeof(*this)); addParts(b); }
     Action* clone() const override { return makeAuto<Spawn>(clonedParts()); }
 };
 
@@ -274,7 +270,6 @@ public:
         }
         inner_->update(local);
     }
-    void addBlocks(ActionBlocks& b) const override { b.add(this, sizeof(*this)); inner_->addBlocks(b); }
     Action* clone() const override { return makeAuto<Repeat>(cloneInner(), times_); }
 private:
     int times_;
@@ -289,7 +284,6 @@ public:
         inner_->startWithTarget(t);
     }
     void update(float t) override { inner_->update(easeValue(ease_, t, period_)); }
-    void addBlocks(ActionBlocks& b) const override { b.add(this, sizeof(*this)); inner_->addBlocks(b); }
     Action* clone() const override { return makeAuto<Eased>(ease_, cloneInner(), period_); }
 private:
     Ease ease_;
@@ -298,7 +292,7 @@ private:
 
 // Keeps its own clock and drives the body by progress, carrying the time past
 // each cycle's end into the next one.
-class RepeatForever : public Action {
+class RepeatForever : public Action, public PooledAction {
 public:
     explicit RepeatForever(IntervalAction* inner) : inner_(inner), length_(inner->getDuration()) {}
     void startWithTarget(Node* t) override {
@@ -335,7 +329,6 @@ public:
         if (length_ <= kTimeEpsilon) inner_->settle();
         else inner_->update(1);
     }
-    void addBlocks(ActionBlocks& b) const override { b.add(this, sizeof(*this)); inner_->addBlocks(b); }
     Action* clone() const override { return makeAuto<RepeatForever>(static_cast<IntervalAction*>(inner_->clone())); }
     float getDuration() const override { return -1; }
 private:

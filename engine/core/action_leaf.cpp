@@ -1,5 +1,6 @@
 // Leaf actions: property tweens, jumps, waits and instant actions.
 #include "engine/core/action.h"
+#include "engine/core/action_pool.h"
 #include "engine/core/node.h"
 #include <cmath>
 #include <type_traits>
@@ -61,7 +62,7 @@ float shortWayFrom(float from, float to) {
 
 // Absolute tween: from the value at start to `to`.
 template <class P>
-class TweenTo : public IntervalAction {
+class TweenTo : public IntervalAction, public PooledAction {
 public:
     using V = typename P::V;
     TweenTo(float d, V to) : IntervalAction(d), to_(to) {}
@@ -71,7 +72,6 @@ public:
         if constexpr (std::is_same_v<P, Rotation> || std::is_same_v<P, RotationY>) from_ = shortWayFrom(from_, to_);
     }
     void update(float t) override { if (target_) P::set(target_, from_ + (to_ - from_) * t); }
-    void addBlocks(ActionBlocks& b) const override { b.add(this, sizeof(*this)); }
     Action* clone() const override { return makeAuto<TweenTo>(duration_, to_); }
 private:
     V to_, from_{};
@@ -79,7 +79,7 @@ private:
 
 // Relative tween: adds its delta step by step, so several on one node add up.
 template <class P>
-class TweenBy : public IntervalAction {
+class TweenBy : public IntervalAction, public PooledAction {
 public:
     using V = typename P::V;
     TweenBy(float d, V arg) : IntervalAction(d), arg_(arg) {}
@@ -93,7 +93,6 @@ public:
         P::set(target_, P::get(target_) + delta_ * (t - done_));
         done_ = t;
     }
-    void addBlocks(ActionBlocks& b) const override { b.add(this, sizeof(*this)); }
     Action* clone() const override { return makeAuto<TweenBy>(duration_, arg_); }
 private:
     // scaleBy multiplies: its delta is what takes the start scale to start * factor.
@@ -107,7 +106,7 @@ private:
 
 // Parabolic hops: `jumps` arcs of `height` while travelling by delta. jumpTo
 // fixes its delta at start and then hops like jumpBy (so it stacks the same way).
-class Jump : public IntervalAction {
+class Jump : public IntervalAction, public PooledAction {
 public:
     Jump(float d, Vec2 p, float height, int jumps, bool absolute)
         : IntervalAction(d), arg_(p), height_(height), jumps_(jumps > 0 ? jumps : 1), absolute_(absolute) {}
@@ -123,7 +122,6 @@ public:
         target_->setPosition(target_->getPosition() + at - shown_);
         shown_ = at;
     }
-    void addBlocks(ActionBlocks& b) const override { b.add(this, sizeof(*this)); }
     Action* clone() const override { return makeAuto<Jump>(duration_, arg_, height_, jumps_, absolute_); }
 private:
     Vec2 arg_, delta_, shown_;
@@ -132,17 +130,16 @@ private:
     bool absolute_;
 };
 
-class Delay : public IntervalAction {
+class Delay : public IntervalAction, public PooledAction {
 public:
     using IntervalAction::IntervalAction;
     void update(float) override {}
-    void addBlocks(ActionBlocks& b) const override { b.add(this, sizeof(*this)); }
     Action* clone() const override { return makeAuto<Delay>(duration_); }
 };
 
 // Fires once per start, on its first update; going back and forth under an
 // ease does not fire it again.
-class Instant : public InstantAction {
+class Instant : public InstantAction, public PooledAction {
 public:
     enum Kind { Call, Show, Hide, RemoveSelf };
     Instant(Kind k, std::function<void()> fn = {}) : kind_(k), fn_(std::move(fn)) {}
@@ -158,7 +155,6 @@ public:
         case RemoveSelf: target_->removeFromParentAndCleanup(true); break;
         }
     }
-    void addBlocks(ActionBlocks& b) const override { b.add(this, sizeof(*this)); }
     Action* clone() const override { return makeAuto<Instant>(kind_, fn_); }
 private:
     Kind kind_;

@@ -57,11 +57,45 @@ void numberInDrawOrder(Node* n, uint64_t& next) {
 
 bool live(const EventListener* l) { return l->registered_ && !l->paused_ && l->isEnabled(); }
 
+// Lists lent to one delivery and given back after it with their capacity, so
+// a delivery makes no heap calls once they have grown. A callback may deliver
+// again (a nested touch, a key): each delivery under way holds its own list.
+template <class T>
+class Lists {
+public:
+    class Lease {
+    public:
+        explicit Lease(Lists& from) : from_(from), list_(from.take()) {}
+        ~Lease() {
+            list_.clear();
+            --from_.lent_;
+        }
+        Lease(const Lease&) = delete;
+        Lease& operator=(const Lease&) = delete;
+        std::vector<T>& operator*() { return list_; }
+        std::vector<T>* operator->() { return &list_; }
+    private:
+        Lists& from_;
+        std::vector<T>& list_;
+    };
+private:
+    std::vector<T>& take() {
+        if (lent_ == lists_.size()) lists_.push_back(std::make_unique<std::vector<T>>());
+        return *lists_[lent_++];
+    }
+    std::vector<std::unique_ptr<std::vector<T>>> lists_;   // each list stays where it is
+    size_t lent_ = 0;
+};
+
 } // namespace
 
 struct EventDispatcher::Impl {
     std::vector<Registration> regs;
     std::vector<ActiveTouch> touches;
+    std::vector<ActiveTouch> spareTouches;   // ended ones, kept with their memory for the next
+    Lists<RefPtr<TouchListener>> touchLists;
+    Lists<RefPtr<KeyListener>> keyLists;
+    std::vector<Rank> ranks;
     uint64_t nextOrder = 0;
 
     void add(EventListener* l, Node* node, int priority) {
@@ -76,7 +110,7 @@ struct EventDispatcher::Impl {
 
     // Listeners of one kind in delivery order, retained so callbacks may remove any of them.
     template <class L>
-    std::vector<RefPtr<L>> ordered() {
+    void ordered(std::vector<RefPtr<L>>& out) {
         auto orphan = [](const Registration& r) { return r.sceneGraph && r.node.expired(); };
         if (std::any_of(regs.begin(), regs.end(), orphan)) removeWhere(orphan);
         bool sceneGraph = false;
@@ -87,8 +121,7 @@ struct EventDispatcher::Impl {
             if (Scene* out = d.getOutgoingScene()) numberInDrawOrder(out, next);
             if (Scene* s = d.getRunningScene()) numberInDrawOrder(s, next);
         }
-        std::vector<Rank> ranks;
-        ranks.reserve(regs.size());
+        ranks.clear();
         for (auto& r : regs) {
             if (r.kind != kindOf<L>()) continue;
             const EventListener* l = r.listener.get();
@@ -98,10 +131,30 @@ struct EventDispatcher::Impl {
                 ranks.push_back({l->fixedPriority_ < 0 ? 0 : 2, float(l->fixedPriority_), 0, l->order_, &r});
         }
         std::sort(ranks.begin(), ranks.end());
-        std::vector<RefPtr<L>> out;
-        out.reserve(ranks.size());
         for (const Rank& k : ranks) out.emplace_back(static_cast<L*>(k.reg->listener.get()));
-        return out;
+        ranks.clear();
+    }
+
+    // A new record for touch `id`, from the spare ones when there are.
+    ActiveTouch& begin(int id) {
+        if (spareTouches.empty()) {
+            touches.push_back({id, std::make_unique<Touch>(), {}});
+        } else {
+            touches.push_back(std::move(spareTouches.back()));
+            spareTouches.pop_back();
+            touches.back().id = id;
+            *touches.back().touch = Touch();
+        }
+        return touches.back();
+    }
+    void retire(ActiveTouch&& t) {
+        t.claimers.clear();
+        spareTouches.push_back(std::move(t));
+    }
+    void retire(size_t at) {
+        ActiveTouch t = std::move(touches[at]);
+        touches.erase(touches.begin() + std::ptrdiff_t(at));
+        retire(std::move(t));
     }
 
     ActiveTouch* find(int id) {
@@ -137,7 +190,9 @@ struct EventDispatcher::Impl {
     void key(KeyCode k, KeyCallback which) {
         if (closed()) return;
         Event ev;
-        for (auto& l : ordered<KeyListener>()) {
+        Lists<RefPtr<KeyListener>>::Lease list(keyLists);
+        ordered<KeyListener>(*list);
+        for (auto& l : *list) {
             if (!live(l.get()) || !((*l).*which)) continue;
             ((*l).*which)(k, &ev);
             if (ev.isStopped() || Director::instance().hasEnded()) break;
@@ -151,19 +206,21 @@ struct EventDispatcher::Impl {
         if (!at) return;
         at->touch->set(id, view, Director::instance().convertToGL(view));
         // Copies: a callback may end this touch's record (removeAllEventListeners, a nested touch).
-        std::unique_ptr<Touch> keep;
-        auto claimers = at->claimers;
+        Lists<RefPtr<TouchListener>>::Lease claimers(touchLists);
+        claimers->assign(at->claimers.begin(), at->claimers.end());
+        ActiveTouch ended;
         Touch* touch = at->touch.get();
         if (last) {
-            keep = std::move(at->touch);
+            ended = std::move(*at);
             touches.erase(touches.begin() + (at - touches.data()));
         }
         Event ev;
-        for (auto& l : claimers) {
+        for (auto& l : *claimers) {
             if (!live(l.get()) || !((*l).*which)) continue;
             ((*l).*which)(touch, &ev);
             if (ev.isStopped() || Director::instance().hasEnded()) break;
         }
+        if (last) retire(std::move(ended));
     }
 };
 
@@ -213,12 +270,13 @@ void EventDispatcher::touchBegan(int id, Vec2 view) {
     Director& d = Director::instance();
     if (Impl::closed()) return;   // nothing reacts while scenes swap or after the end
     Impl& m = *impl_;
-    if (ActiveTouch* old = m.find(id)) m.touches.erase(m.touches.begin() + (old - m.touches.data()));
-    m.touches.push_back({id, std::make_unique<Touch>(), {}});
-    Touch* touch = m.touches.back().touch.get();
+    if (ActiveTouch* old = m.find(id)) m.retire(size_t(old - m.touches.data()));
+    Touch* touch = m.begin(id).touch.get();
     touch->set(id, view, d.convertToGL(view));
     Event ev;
-    for (auto& l : m.ordered<TouchListener>()) {
+    Lists<RefPtr<TouchListener>>::Lease list(m.touchLists);
+    m.ordered<TouchListener>(*list);
+    for (auto& l : *list) {
         if (!live(l.get()) || !l->onTouchBegan) continue;
         bool claimed = l->onTouchBegan(touch, &ev);
         ActiveTouch* at = m.find(id);
@@ -227,7 +285,7 @@ void EventDispatcher::touchBegan(int id, Vec2 view) {
         if ((claimed && l->isSwallowTouches()) || ev.isStopped() || d.hasEnded()) break;
     }
     ActiveTouch* at = m.find(id);
-    if (at && at->claimers.empty()) m.touches.erase(m.touches.begin() + (at - m.touches.data()));
+    if (at && at->claimers.empty()) m.retire(size_t(at - m.touches.data()));
 }
 
 void EventDispatcher::touchMoved(int id, Vec2 view) { impl_->follow(id, view, &TouchListener::onTouchMoved, false); }
@@ -238,7 +296,8 @@ void EventDispatcher::cancelAllTouches() {
     std::vector<std::pair<int, Vec2>> live;
     for (const ActiveTouch& t : impl_->touches) live.emplace_back(t.id, t.touch->getLocationInView());
     for (auto [id, view] : live) touchCancelled(id, view);
-    impl_->touches.clear();   // in a transition follow() delivers nothing: drop them all the same
+    // In a transition follow() delivers nothing: drop them all the same.
+    while (!impl_->touches.empty()) impl_->retire(impl_->touches.size() - 1);
 }
 
 void EventDispatcher::keyPressed(KeyCode k) { impl_->key(k, &KeyListener::onKeyPressed); }

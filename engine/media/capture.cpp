@@ -4,6 +4,7 @@
 #include "engine/base/trace.h"
 #include "engine/core/director.h"
 #include "engine/media/renderer.h"
+#include "engine/media/texture.h"
 #include "engine/platform/files.h"
 #include <algorithm>
 
@@ -78,6 +79,9 @@ void Captures::poll() {
     for (Request& q : ready) {
         bool ok = job_.write(q.path);
         Trace::instance().record("capture", {TraceField::str("path", q.path), TraceField::boolean("ok", ok)});
+        // What was just written need not be decoded again by whoever shows it now.
+        if (ok && ready.size() == 1)
+            if (Texture* t = job_.picture()) TextureCache::instance().keepReady(q.path, t);
         if (q.done) q.done(ok, q.path);
     }
     job_.clear();

@@ -7,6 +7,7 @@
 
 namespace engine {
 class Renderer;
+class Texture;
 namespace png { class CaptureEncoder; }
 
 // A frame on its way to a PNG file: start() copies the pixels and encodes them
@@ -21,11 +22,15 @@ public:
     void start(const Renderer& r);
     bool started() const { return started_; }
     bool write(const std::string& absPath);   // false (and a log line) on failure
+    // The captured frame as a texture, the same pixels decoding the file would
+    // give; null when that is not sure (a pixel not opaque). Takes the pixels: last.
+    Texture* picture();
     void clear();                             // done with it; the next start() begins anew
 private:
     bool settle();
     std::unique_ptr<png::CaptureEncoder> encoder_;
     std::vector<uint8_t> px_, file_;
+    int w_ = 0, h_ = 0;
     bool started_ = false, settled_ = false, ok_ = false;
 };
 

@@ -8,10 +8,11 @@
 #include "engine/core/node.h"
 #include <string>
 #include <vector>
+#include "engine/core/action_pool.h"
 
 namespace engine {
 
-class Timeline : public IntervalAction {
+class Timeline : public IntervalAction, public PooledAction {
 public:
     struct AnimationInfo { std::string name; int start = 0, end = 0; };
     // Poses the tree at `frame` and holds it there.

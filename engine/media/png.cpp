@@ -289,36 +289,50 @@ Quick StripDecoder::inflate(const uint8_t* data, size_t len, uint32_t maxSide, i
     how_ = how;
     bad_ = false;
     for (auto& d : done_) d = 0;
+    for (auto& n : next_) n = 0;
     guard_ = uint32_t(strips_ + 2) * kBlock;
     // The width is needed for the guard before inflating: read it from the header (checked again there).
     const size_t width = len >= 24 ? be32(data + 16) : 0;
     return inflateShipped(data, len, maxSide, w_, h_, buf_, size_t(guard_) * (width * 4 + 1));
 }
 
-void StripDecoder::strip(int k) {
+// Any thread does any block whose inputs are ready: the block above it in its
+// strip (a strip's blocks go in order) and the same rows of the strip to its
+// left; strip 0's rows also overwrite input the last strip may still need.
+// With nothing ready it waits a little for the blocks under way, then leaves
+// them to the threads doing them: none waits long on a thread that is not running.
+void StripDecoder::help() {
     auto unfilter = how_ == Unfilter::Scalar ? unfilterScalar : how_ == Unfilter::Sse2 ? unfilterSimd : unfilterBest;
     const size_t stride = size_t(w_) * 4, offset = size_t(guard_) * (stride + 1);
-    const size_t x0 = w_ * size_t(k) / size_t(strips_) * 4, x1 = w_ * size_t(k + 1) / size_t(strips_) * 4;
+    const uint32_t blocks = (h_ + kBlock - 1) / kBlock;
     uint8_t* buf = buf_.data();
-    // Waits (spinning a little first: a block takes microseconds) until strip s has done `rows` rows.
-    auto await = [&](int s, uint32_t rows) {
-        std::atomic<uint32_t>& d = done_[s];
-        for (int spin = 0; spin < 4096 && d.load(std::memory_order_acquire) < rows; ++spin) pause();
-        for (uint32_t seen; (seen = d.load(std::memory_order_acquire)) < rows;) d.wait(seen);
+    auto ready = [&](int k, uint32_t y1) {
+        if (k > 0) return done_[k - 1].load(std::memory_order_acquire) >= y1;
+        return strips_ == 1 || y1 <= guard_ || done_[strips_ - 1].load(std::memory_order_acquire) >= y1 - guard_;
     };
-    // Rows in blocks, so the hand-over between strips is rare next to the work.
-    for (uint32_t y0 = 0; y0 < h_; y0 += kBlock) {
-        const uint32_t y1 = std::min(h_, y0 + kBlock);
-        if (k > 0) await(k - 1, y1);   // the pixels to the left, and above them
-        else if (y1 > guard_ && strips_ > 1) await(strips_ - 1, y1 - guard_);   // the rows these pixels overwrite
-        for (uint32_t y = y0; y < y1; ++y) {
-            const uint8_t* in = buf + offset + y * (stride + 1);
-            uint8_t* out = buf + y * stride;
-            if (in[0] > Paeth) bad_ = true;
-            else if (x1 > x0) unfilter(Filter(in[0]), out + x0, in + 1 + x0, y ? out - stride + x0 : nullptr, x1 - x0, x0 > 0);
+    for (int idle = 0;;) {
+        bool open = false, did = false;
+        for (int k = 0; k < strips_; ++k) {
+            uint32_t b = next_[k].load(std::memory_order_acquire);
+            if (b >= blocks) continue;
+            open = true;
+            const uint32_t y0 = b * kBlock, y1 = std::min(h_, y0 + kBlock);
+            if (done_[k].load(std::memory_order_acquire) < y0 || !ready(k, y1)) continue;
+            if (!next_[k].compare_exchange_strong(b, b + 1)) continue;
+            const size_t x0 = w_ * size_t(k) / size_t(strips_) * 4, x1 = w_ * size_t(k + 1) / size_t(strips_) * 4;
+            for (uint32_t y = y0; y < y1; ++y) {
+                const uint8_t* in = buf + offset + y * (stride + 1);
+                uint8_t* out = buf + y * stride;
+                if (in[0] > Paeth) bad_ = true;
+                else if (x1 > x0) unfilter(Filter(in[0]), out + x0, in + 1 + x0, y ? out - stride + x0 : nullptr, x1 - x0, x0 > 0);
+            }
+            done_[k].store(y1, std::memory_order_release);
+            did = true;
         }
-        done_[k].store(y1, std::memory_order_release);
-        done_[k].notify_all();
+        if (!open) return;
+        if (did) idle = 0;
+        else if (++idle > 4096) return;   // a block takes microseconds; its thread is away
+        else pause();
     }
 }
 

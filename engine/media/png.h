@@ -25,16 +25,17 @@ Quick decodeShipped(const uint8_t* data, size_t len, uint32_t maxSide, int& w, i
                     Unfilter how = Unfilter::Best, bool* allOpaque = nullptr, Alpha alpha = Alpha::Premultiply);
 
 // A large picture unfiltered by several threads at once, in column strips:
-// strip k does each block of rows once strip k - 1 has (it needs the pixels
-// to the left), so the strips run a block apart. inflate() first (NotHandled
-// and Corrupt as for decodeShipped), then strip(k) for every k < strips, all
-// at the same time, one thread each (strip 0 also waits for the last one);
-// take() hands over the straight pixels, as decodeShipped's with Alpha::Straight.
+// a strip's block of rows can be done once the strip to its left has done
+// those rows (it needs the pixels to the left). inflate() first (NotHandled
+// and Corrupt as for decodeShipped), then help() on as many threads as there
+// are strips, at the same time: each does whatever blocks are ready, until
+// none is left to begin. take() (once all have returned) hands over the
+// straight pixels, as decodeShipped's with Alpha::Straight.
 class StripDecoder {
 public:
     static constexpr int kMaxStrips = 8;
     Quick inflate(const uint8_t* data, size_t len, uint32_t maxSide, int strips, Unfilter how = Unfilter::Best);
-    void strip(int k);
+    void help();
     bool take(int& w, int& h, std::vector<uint8_t>& rgba);   // false: a row had an unknown filter
 private:
     static constexpr uint32_t kBlock = 8;   // rows
@@ -43,6 +44,7 @@ private:
     int strips_ = 1;
     Unfilter how_ = Unfilter::Best;
     std::atomic<uint32_t> done_[kMaxStrips] = {};   // rows finished per strip
+    std::atomic<uint32_t> next_[kMaxStrips] = {};   // blocks begun per strip
     std::atomic<bool> bad_{false};
 };
 

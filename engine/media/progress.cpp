@@ -1,5 +1,6 @@
 #include "engine/media/progress.h"
 #include "engine/media/renderer.h"
+#include "engine/core/action_pool.h"
 
 namespace engine {
 
@@ -41,7 +42,7 @@ void ProgressBar::draw(Renderer& r, const Affine& world, float alpha) {
 }
 
 namespace {
-class ProgressFromTo : public IntervalAction {
+class ProgressFromTo : public IntervalAction, public PooledAction {
 public:
     ProgressFromTo(float d, float from, float to) : IntervalAction(d), from_(from), to_(to) {}
     void update(float t) override {

@@ -1,13 +1,14 @@
 #include "engine/media/scrollview.h"
 #include "engine/core/action.h"
 #include "engine/core/director.h"
+#include "engine/core/action_pool.h"
 
 namespace engine {
 
 namespace {
 constexpr int kScrollTag = 0x5c011;
 
-class ScrollTo : public IntervalAction {
+class ScrollTo : public IntervalAction, public PooledAction {
 public:
     ScrollTo(float d, float x, bool attenuated) : IntervalAction(d), to_(x), attenuated_(attenuated) {}
     void startWithTarget(Node* t) override {

@@ -5,6 +5,7 @@
 #include "engine/base/trace.h"
 #include <tinyxml2.h>
 #include <cstdio>
+#include "engine/core/action_pool.h"
 
 namespace engine {
 
@@ -188,7 +189,7 @@ void Animation::addSpriteFrame(SpriteFrame* f) {
 }
 
 namespace {
-class Animate : public IntervalAction {
+class Animate : public IntervalAction, public PooledAction {
 public:
     explicit Animate(Animation* a) : IntervalAction(a->getDuration()), anim_(a) {}
     void startWithTarget(Node* target) override {

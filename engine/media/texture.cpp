@@ -162,14 +162,14 @@ void inflateAll(std::vector<Job>& jobs, const std::vector<size_t>& order, int st
 }
 
 // Round two: the large pictures unfiltered in column strips. As many strips a
-// picture as threads, so all of one picture's run at once (its first waits
-// for its last); a later picture's wait for threads to free.
+// picture as threads, each thread helping with whatever strip is ready; a
+// later picture's wait for threads to free.
 void unfilterLarge(const std::vector<std::unique_ptr<png::StripDecoder>>& large, int strips) {
     std::vector<std::pair<png::StripDecoder*, int>> parts;
     for (const auto& s : large)
         if (s)
             for (int k = 0; k < strips; ++k) parts.emplace_back(s.get(), k);
-    workers::parallelFor(parts.size(), [&](size_t i) { parts[i].first->strip(parts[i].second); });
+    workers::parallelFor(parts.size(), [&](size_t i) { parts[i].first->help(); });
 }
 
 // Round three: the large pictures premultiplied in slices, so their rows no
@@ -424,6 +424,15 @@ void TextureCache::prefetch(const std::vector<std::string>& paths) {
         e.fetch = {std::move(task), now, std::move(out)};
         e.state |= Impl::kFetching;
     }
+}
+
+void TextureCache::keepReady(const std::string& path, Texture* picture) {
+    std::string full = Files::instance().fullPathFor(path);
+    if (full.empty() || !picture) return;
+    picture->setPath(full);
+    Impl::Entry& e = impl_->table[full];
+    e.tex = picture;   // an older picture cached under the same name is stale now
+    e.state = uint8_t((e.state | Impl::kReady) & ~Impl::kCached);
 }
 
 // The three purge rules: the scene's own clear, the drop of unused preloads at

@@ -63,6 +63,10 @@ public:
     // the end of the frame (dropPreloaded), so a scene's onEnter still finds them.
     void preload(const std::vector<std::string>& paths);
     void dropPreloaded();
+    // A picture the app has just written to `path` itself (a screen capture),
+    // kept ready as a preloaded one: loading that file in this frame takes it
+    // as it is, without reading and decoding the file again.
+    void keepReady(const std::string& path, Texture* picture);
     // Starts decoding the app's own pictures among `paths` on free workers
     // while the frames go on: the ones a scene loads later in play, and the
     // next scene's. addImage and preload take them in when they are asked for

@@ -1,5 +1,6 @@
 #include "engine/platform/settings.h"
 #include "engine/platform/files.h"
+#include "engine/platform/settings_writer.h"
 #include "engine/base/trace.h"
 #include <jansson.h>
 #include <cerrno>
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <optional>
 #include <variant>
 
@@ -185,9 +187,10 @@ struct Settings::Impl {
     std::string path;                 // empty while closed
     std::map<std::string, Value> values;
     bool dirty = false;
-    bool writeFailed = false;         // logged once until a write succeeds
-    bool renamed = false;             // written since the directory was last synced
+    std::unique_ptr<SettingsWriter> writer;   // started by the first write
     unsigned long writes = 0;
+
+    bool writeFailed() const { return writer && writer->failing(); }
 
     const Value* find(const std::string& key) const {
         auto it = values.find(key);
@@ -200,7 +203,7 @@ struct Settings::Impl {
                                                  TraceField::raw("value", traceValue(v))});
         // The same value again costs no file write, unless the file missed earlier changes.
         auto it = values.find(key);
-        if (it != values.end() && it->second == v && !writeFailed) return;
+        if (it != values.end() && it->second == v && !writeFailed()) return;
         values[key] = std::move(v);
         dirty = true;
     }
@@ -254,25 +257,27 @@ struct Settings::Impl {
         dirty = true;
     }
 
+    // The frame's state, whole, to the writer; the disk work is its own.
     void write() {
         json_t* root = json_object();
         for (const auto& [k, v] : values) json_object_set_new(root, validUtf8(k).c_str(), toJson(v));
         char* text = json_dumps(root, JSON_INDENT(1) | JSON_SORT_KEYS | JSON_REAL_PRECISION(9));
         json_decref(root);
-        // Every frame that changed something writes; the directory sync, an
-        // fsync of its own, waits for sync().
-        bool ok = text && Files::writeFileAtomic(path, text, std::strlen(text), false);
-        int err = errno;
-        std::free(text);
         dirty = false;
-        if (ok) {
-            ++writes;
-            renamed = true;
-            writeFailed = false;
-        } else if (!writeFailed) {
-            writeFailed = true;
-            log("settings: cannot write %s (%s), keeping settings in memory", path.c_str(), std::strerror(err));
+        if (!text) {
+            log("settings: cannot write %s (out of memory), keeping settings in memory", path.c_str());
+            return;
         }
+        if (!writer) writer = std::make_unique<SettingsWriter>(path);
+        writer->hand(text);
+        std::free(text);
+        ++writes;
+    }
+
+    void drain() {
+        if (!writer) return;
+        if (int err = writer->drain())
+            log("settings: cannot write %s (%s), keeping settings in memory", path.c_str(), std::strerror(err));
     }
 };
 
@@ -291,6 +296,7 @@ void Settings::open(const std::string& writableDir) {
 
 void Settings::close() {
     sync();
+    impl_->writer.reset();
     *impl_ = Impl{};
 }
 
@@ -338,9 +344,7 @@ void Settings::flush() {
 
 void Settings::sync() {
     flush();
-    if (!impl_->renamed) return;
-    Files::syncDirectoryOf(impl_->path);
-    impl_->renamed = false;
+    impl_->drain();
 }
 
 bool Settings::dirty() const { return impl_->dirty; }

@@ -1,10 +1,15 @@
 // The key-value settings store. Reads take a default; writes are visible to
-// the next read at once and reach the disk at most once per frame (flush()),
-// when the app goes to the background and when the main loop ends. The file
-// is replaced atomically (temporary file, fsync, rename): never torn. Its
-// directory is synced (the rename made to last a power cut) by sync(), when
-// the app goes to the background or ends: a power cut in play finds the file
-// as it was then or newer, whole; a crash or a kill loses nothing flushed.
+// the next read at once. Each frame that changed a key hands the whole state
+// to the store's writer thread (flush()), which replaces the file atomically
+// (temporary file, fsync, rename) in the order handed over, skipping a
+// snapshot only for a newer one: the file always holds one frame's state,
+// whole, never torn. The main thread never waits for the disk in a frame;
+// sync() (background, end, close) waits for the writer, then syncs the
+// directory (the renames made to last a power cut).
+//   A crash or a kill loses nothing synced, and nothing flushed that the
+// writer had finished: the file is the newest snapshot it wrote, a few
+// milliseconds behind the last frame at most. A power cut finds the file as
+// it was at the last sync() or newer, whole.
 //
 // Each key holds one value of the type last written. Reading it as another
 // type converts between bool, int and float as a platform store would
@@ -45,15 +50,17 @@ public:
     void setString(const std::string& key, const std::string& v);
     bool has(const std::string& key) const;
 
-    // Writes pending changes now (the director calls it once per frame). A
-    // failed write logs once until a write succeeds again; the store keeps
-    // working in memory and the next change retries.
+    // Hands pending changes to the writer now (the director calls it once per
+    // frame). A failed write is retried with the next snapshot and at sync();
+    // the store keeps working in memory.
     void flush();
-    // flush(), then makes the renames so far last a power cut (one directory fsync).
+    // flush(), waits until the writer has the file current, then makes the
+    // renames so far last a power cut (one directory fsync). A failed write
+    // logs here, once until a write succeeds again.
     void sync();
     bool dirty() const;
     std::string filePath() const;
-    // Files written since open() (diagnostics and tests).
+    // Snapshots handed to the writer since open() (diagnostics and tests).
     unsigned long fileWrites() const;
 
 private:

@@ -7,6 +7,8 @@
 #include "engine/media/particle.h"
 #include "engine/media/texture.h"
 #include "game/activities/GamePlaySceneDress.h"
+#include "game/activities/GamePlaySceneSnapShot.h"
+#include "engine/platform/files.h"
 #include "game/shell/Keys.h"
 #include "game/shell/Route.h"
 #include <cstring>
@@ -288,6 +290,31 @@ TEST_F(DecorationCamera, CapturesTheWholeRoomUnsquashedThenShowsThePhoto) {
     EXPECT_TRUE(engine::Director::instance().isInTransition());
     EXPECT_LT(scene->getScaleY(), 1) << "fitted to the banner again";
     EXPECT_EQ(countEvents("\"name\":\"GamePlaySceneSnapShot\""), 1u);
+}
+
+// The photo scene shows the frame the capture took as it is, the same pixels
+// the file gives, without reading and decoding the file again.
+TEST_F(DecorationCamera, ThePhotoSceneShowsTheCaptureWithoutDecodingItAgain) {
+    menuLive();
+    engine::TextureCache::instance().resetStats();
+    press(kCamera);
+    frames(1);
+    ASSERT_EQ(countEvents("\"name\":\"GamePlaySceneSnapShot\""), 1u);
+    for (const std::string& p : engine::TextureCache::instance().stats().decoded)
+        EXPECT_EQ(p.find("GalleryImageName"), std::string::npos) << p;
+    GamePlaySceneSnapShot* shown = nullptr;
+    for (engine::Node* n : engine::Director::instance().getRunningScene()->getChildren())
+        if (auto* s = dynamic_cast<GamePlaySceneSnapShot*>(n)) shown = s;
+    ASSERT_TRUE(shown && shown->photoSprite && shown->photoSprite->getTexture());
+    const engine::Texture* t = shown->photoSprite->getTexture();
+    auto bytes = engine::Files::readFile(photo().string());
+    ASSERT_TRUE(bytes);
+    int w = 0, h = 0;
+    std::vector<uint8_t> px;
+    ASSERT_TRUE(engine::decodePng(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size(), w, h, px, "photo"));
+    ASSERT_EQ(t->width(), w);
+    ASSERT_EQ(t->height(), h);
+    EXPECT_EQ(std::memcmp(t->pixels(), px.data(), px.size()), 0);
 }
 
 TEST_F(DecorationCamera, AFailedCaptureBringsTheControlsBackForAnotherTry) {

@@ -76,15 +76,16 @@ Decoded quick(const std::vector<uint8_t>& f, png::Unfilter how) {
     return d;
 }
 
-// Column strips, one a thread: side by side on the workers, or one strip on the caller.
-Decoded strips(const std::vector<uint8_t>& f, png::Unfilter how, int threads) {
+// Column strips, one a thread: side by side on the workers, or one strip on
+// the caller; `helping` threads take part (fewer: the others never come).
+Decoded strips(const std::vector<uint8_t>& f, png::Unfilter how, int threads, int helping = -1) {
     const int kept = engine::workers::threads();
     engine::workers::setThreads(threads);
     threads = engine::workers::threads();   // a build without threads has none to give
     png::StripDecoder s;
     Decoded d;
     if (s.inflate(f.data(), f.size(), 4096, threads + 1, how) == png::Quick::Done) {
-        engine::workers::parallelFor(size_t(threads + 1), [&](size_t k) { s.strip(int(k)); });
+        engine::workers::parallelFor(size_t(helping < 0 ? threads + 1 : helping), [&](size_t) { s.help(); });
         d.ok = s.take(d.w, d.h, d.px);
     }
     engine::workers::setThreads(kept);
@@ -125,7 +126,7 @@ TEST_F(PngTest, QuickPathMatchesTheCheckedDecoderOnEveryShippedPicture) {
 }
 
 TEST_F(PngTest, EveryFilterOddWidthsAndSplitStreams) {
-    // 150 rows: tall enough for the strips' first to wait for their last.
+    // 150 rows: tall enough for the strips' first to need their last.
     for (uint32_t h : {11u, 150u}) {
         for (uint32_t w : {1u, 3u, 5u, 17u, 64u}) {
             for (int idats : {1, 3}) {
@@ -136,6 +137,7 @@ TEST_F(PngTest, EveryFilterOddWidthsAndSplitStreams) {
                     expectSame(want, quick(f, how));
                     expectSame(want, strips(f, how, 3));
                     expectSame(want, strips(f, how, 0));
+                    expectSame(want, strips(f, how, 3, 1));   // four strips, one thread: it does them all
                 }
                 // And through decodePng's own choice for a shipped file.
                 Decoded viaTrusted;

@@ -4,6 +4,7 @@
 #include "support/alloc_counter.h"
 #include "support/harness.h"
 #include "engine/core/action.h"
+#include "engine/core/event.h"
 #include "engine/platform/download.h"
 #include "engine/platform/http.h"
 #include "engine/media/particle.h"
@@ -81,6 +82,48 @@ TEST_F(FrameAllocTest, SteadyFramesMakeNoHeapCalls) {
         EXPECT_EQ(allocCount() - before, 0);
         Director::instance().setRenderer(nullptr);
     }
+}
+
+// A drag over the scene, as a child's finger makes one: listeners that claim
+// the touch, one that does not, a callback logging each move (the game's
+// debug lines) and moving a sprite. Once a first drag has grown what it uses,
+// the next makes no heap calls: not in the dispatcher, not in the log.
+TEST_F(FrameAllocTest, TouchesAndLogLinesMakeNoHeapCalls) {
+    buildScene();
+    frames(180);   // the scene's own lists at their working size
+    Scene* scene = Director::instance().getRunningScene();
+    Node* dragged = scene->getChildren().back();
+    auto& events = Director::instance().getEventDispatcher();
+    for (int i = 0; i < 3; ++i) {
+        TouchListener* l = TouchListener::create();
+        const bool claims = i != 1;
+        l->onTouchBegan = [claims](Touch* t, Event*) {
+            log("touch began at %.1f,%.1f", t->getLocation().x, t->getLocation().y);
+            return claims;
+        };
+        l->onTouchMoved = [dragged](Touch* t, Event*) {
+            log("eye position  = %f,%f", t->getLocation().x, t->getLocation().y);
+            dragged->setPosition(t->getLocation());
+        };
+        l->onTouchEnded = [](Touch*, Event*) { log("touch ended"); };
+        events.addEventListenerWithSceneGraphPriority(l, scene->getChildren()[size_t(i)]);
+    }
+    Trace::instance().setRecording(false);   // the trace is the test's, not the game's
+    auto drag = [&] {
+        events.touchBegan(0, {100, 100});
+        for (int i = 1; i <= 20; ++i) {
+            frames(1);
+            events.touchMoved(0, {100.0f + 5 * i, 100.0f + 3 * i});
+        }
+        frames(1);
+        events.touchEnded(0, {200, 160});
+        frames(1);
+    };
+    drag();
+    long before = allocCount();
+    drag();
+    EXPECT_EQ(allocCount() - before, 0);
+    Trace::instance().setRecording(true);
 }
 
 } // namespace

@@ -172,7 +172,7 @@ TEST(TransportLimits, AnOversizedBodyFailsTheSameWayOnEveryTransport) {
 TEST_F(PlatformSeam, EveryWriterPutsItsFilesThroughTheStore) {
     WatchedStore store;
     engine::Settings::instance().setInt("n", 1);
-    engine::Settings::instance().flush();
+    engine::Settings::instance().sync();   // the writer thread has put it in place
     const uint8_t px[4] = {10, 20, 30, 255};
     ASSERT_TRUE(engine::encodePng(tempDir + host::gallery::kPhotoFile, 1, 1, px));
     const std::string saved = host::gallery::save(tempDir + host::gallery::kPhotoFile, tempDir + "Hotel");

@@ -2,6 +2,8 @@
 #include "trace_events.h"
 #include "engine/platform/files.h"
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 #include <csignal>
 #include <functional>
 #include <fstream>
@@ -136,6 +138,7 @@ TEST_F(SettingsTest, ManyWritesInOneFrameMakeOneFileWrite) {
     frames(1);
     EXPECT_EQ(store().fileWrites(), 1u);
     EXPECT_FALSE(store().dirty());
+    store().sync();
     EXPECT_NE(readRaw(store().filePath()).find("99"), std::string::npos);
     frames(3);
     store().flush();   // nothing pending: no write
@@ -303,9 +306,11 @@ TEST_F(SettingsTest, UnwritableDirectoryKeepsStoreInMemoryAndLogsOnce) {
         store().flush();
         EXPECT_EQ(store().getInt("n"), frame);
     }
+    store().sync();
+    store().sync();
     EXPECT_EQ(logLines().size(), 1u);
-    EXPECT_EQ(store().fileWrites(), 0u);
-    EXPECT_FALSE(store().dirty());   // retried at the next change, not every frame
+    EXPECT_FALSE(std::filesystem::exists(store().filePath()));
+    EXPECT_FALSE(store().dirty());   // retried at the next change and sync, not every frame
     store().setInt("n", 4);            // the same value: the file still lacks it
     EXPECT_TRUE(store().dirty());
 }
@@ -313,18 +318,19 @@ TEST_F(SettingsTest, UnwritableDirectoryKeepsStoreInMemoryAndLogsOnce) {
 TEST_F(SettingsTest, ReadOnlyDirectoryForNonRoot) {
     if (geteuid() == 0) GTEST_SKIP() << "root ignores directory permissions";
     store().setInt("n", 1);
-    store().flush();
+    store().sync();
     ASSERT_EQ(chmod(tempDir.c_str(), 0500), 0);
     engine::Trace::instance().clearLines();
     store().setInt("n", 2);
     store().flush();
     store().setInt("n", 3);
-    store().flush();
+    store().sync();
     chmod(tempDir.c_str(), 0700);
     EXPECT_EQ(store().getInt("n"), 3);
     EXPECT_EQ(logLines().size(), 1u);
+    EXPECT_EQ(readRaw(store().filePath()).find("3"), std::string::npos);   // the last good file, intact
     relaunch();
-    EXPECT_EQ(store().getInt("n"), 1);   // the last good file, intact
+    EXPECT_EQ(store().getInt("n"), 3);   // retried when the directory let it
 }
 
 TEST_F(SettingsTest, OpenRemovesTempFilesOfAKilledWriter) {
@@ -337,8 +343,9 @@ TEST_F(SettingsTest, OpenRemovesTempFilesOfAKilledWriter) {
     EXPECT_TRUE(std::filesystem::exists(other));
 }
 
-// A child keeps rewriting every key with its iteration number and is killed
-// at varying moments; the file must always hold one whole flush.
+// A child keeps rewriting every key with its iteration number, syncing every
+// few frames, and is killed at varying moments: the file must always hold one
+// whole frame's state, at least the last one synced.
 TEST_F(SettingsTest, KilledWriterNeverTearsTheFile) {
     const int kKeys = 40, kRounds = 30;
     int lastSeen = 0;
@@ -357,24 +364,26 @@ TEST_F(SettingsTest, KilledWriterNeverTearsTheFile) {
                 for (int k = 0; k < kKeys; ++k) store().setInt("k" + std::to_string(k), n);
                 store().setString("pad", std::string(static_cast<size_t>(n % 4096), 'p'));
                 store().flush();
+                if (n % 3) continue;
+                store().sync();
                 if (write(fds[1], &n, sizeof n) != sizeof n) _exit(1);
             }
             _exit(0);
         }
         close(fds[1]);
-        int flushed = 0, n;
-        for (int want = 1 + round % 7; want > 0 && read(fds[0], &n, sizeof n) == sizeof n; --want) flushed = n;
+        int synced = 0, n;
+        for (int want = 1 + round % 7; want > 0 && read(fds[0], &n, sizeof n) == sizeof n; --want) synced = n;
         kill(pid, SIGKILL);
         int status;
         waitpid(pid, &status, 0);
         close(fds[0]);
         ASSERT_TRUE(WIFSIGNALED(status));
-        ASSERT_GT(flushed, lastSeen);
+        ASSERT_GT(synced, lastSeen);
 
         Json file = parseJson(readRaw(tempDir + "settings.json"));
         ASSERT_TRUE(json_is_object(file.get()));
         int v = static_cast<int>(json_integer_value(json_object_get(file.get(), "k0")));
-        EXPECT_GE(v, flushed);   // a reported flush is on disk
+        EXPECT_GE(v, synced);   // a reported sync is on disk
         for (int k = 0; k < kKeys; ++k)
             ASSERT_EQ(json_integer_value(json_object_get(file.get(), ("k" + std::to_string(k)).c_str())), v) << k;
         EXPECT_EQ(json_string_length(json_object_get(file.get(), "pad")), static_cast<size_t>(v % 4096));
@@ -410,7 +419,7 @@ const engine::Files::DiskOps kRecording{recordFsync, recordRename};
 // directory fsync, when the app syncs (background, end).
 TEST_F(SettingsTest, FileReachesTheDiskBeforeItIsRenamedIntoPlace) {
     store().setInt("n", 1);
-    store().flush();
+    store().sync();
     gDiskCalls.clear();
     gFailFsync = false;
     engine::Files::setDiskOpsForTests(&kRecording);
@@ -421,25 +430,90 @@ TEST_F(SettingsTest, FileReachesTheDiskBeforeItIsRenamedIntoPlace) {
     store().sync();
     store().sync();   // nothing renamed since: no second fsync
     const std::string dir = std::filesystem::path(tempDir).parent_path().filename().string();
-    ASSERT_EQ(gDiskCalls.size(), 5u);
-    EXPECT_EQ(gDiskCalls[0].rfind("fsync settings.json.tmp-", 0), 0u) << gDiskCalls[0];
-    EXPECT_EQ(gDiskCalls[1], "rename settings.json.tmp- settings.json");
-    EXPECT_EQ(gDiskCalls[2].rfind("fsync settings.json.tmp-", 0), 0u) << gDiskCalls[2];
-    EXPECT_EQ(gDiskCalls[4], "fsync " + dir);
+    // One or two writes, as the writer kept up: each fsynced, then renamed.
+    ASSERT_TRUE(gDiskCalls.size() == 3u || gDiskCalls.size() == 5u) << gDiskCalls.size();
+    for (size_t i = 0; i + 1 < gDiskCalls.size(); i += 2) {
+        EXPECT_EQ(gDiskCalls[i].rfind("fsync settings.json.tmp-", 0), 0u) << gDiskCalls[i];
+        EXPECT_EQ(gDiskCalls[i + 1], "rename settings.json.tmp- settings.json");
+    }
+    EXPECT_EQ(gDiskCalls.back(), "fsync " + dir);
+    EXPECT_NE(readRaw(store().filePath()).find("3"), std::string::npos);
     store().setInt("n", 2);
-    store().flush();
+    store().sync();
 
-    // A failed flush to the disk leaves the old file and no temporary one.
+    // A failed write leaves the old file and no temporary one, logs once at
+    // the sync that finds it, and is tried again at each sync until it lands.
     gFailFsync = true;
     engine::Trace::instance().clearLines();
     store().setInt("n", 3);
     store().flush();
-    engine::Files::setDiskOpsForTests(nullptr);
+    store().sync();
+    store().sync();
     EXPECT_EQ(logLines().size(), 1u);
     for (const auto& e : std::filesystem::directory_iterator(tempDir))
         EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos);
+    EXPECT_EQ(readRaw(store().filePath()).find("3"), std::string::npos);
     EXPECT_EQ(store().getInt("n"), 3);
+    gFailFsync = false;
+    store().sync();   // no change since: the failed snapshot itself is retried
+    engine::Files::setDiskOpsForTests(nullptr);
+    EXPECT_NE(readRaw(store().filePath()).find("3"), std::string::npos);
+    EXPECT_EQ(logLines().size(), 1u);
     store().close();
     store().open(tempDir);
-    EXPECT_EQ(store().getInt("n"), 2);
+    EXPECT_EQ(store().getInt("n"), 3);
+}
+
+namespace {
+// Holds the writer inside its first fsync until the test lets it go, and
+// records the value of "n" in each file renamed into place.
+std::mutex gGateMutex;
+std::condition_variable gGateCv;
+bool gWriterHeld = false, gReleased = false;
+std::vector<int> gRenamed;
+int heldFsync(int fd) {
+    std::unique_lock lock(gGateMutex);
+    if (!gReleased) {
+        gWriterHeld = true;
+        gGateCv.notify_all();
+        gGateCv.wait(lock, [] { return gReleased; });
+    }
+    return ::fsync(fd);
+}
+int recordingRename(const char* from, const char* to) {
+    Json j = parseJson(readRaw(from));
+    gRenamed.push_back(static_cast<int>(json_integer_value(json_object_get(j.get(), "n"))));
+    return ::rename(from, to);
+}
+const engine::Files::DiskOps kGated{heldFsync, recordingRename};
+} // namespace
+
+// Frames go on while the disk is stuck; what the writer finds waiting when it
+// comes back is the newest state only, and nothing older lands after it.
+TEST_F(SettingsTest, FramesNeverWaitForTheWriterWhichKeepsTheirOrder) {
+    gWriterHeld = gReleased = false;
+    gRenamed.clear();
+    engine::Files::setDiskOpsForTests(&kGated);
+    store().setInt("n", 1);
+    frames(1);
+    {
+        std::unique_lock lock(gGateMutex);
+        gGateCv.wait(lock, [] { return gWriterHeld; });
+    }
+    for (int n = 2; n <= 4; ++n) {   // each frame hands over its state while the writer is stuck
+        store().setInt("n", n);
+        frames(1);
+    }
+    EXPECT_EQ(store().fileWrites(), 4u);
+    EXPECT_FALSE(std::filesystem::exists(store().filePath()));
+    {
+        std::lock_guard lock(gGateMutex);
+        gReleased = true;
+    }
+    gGateCv.notify_all();
+    store().sync();
+    engine::Files::setDiskOpsForTests(nullptr);
+    EXPECT_EQ(gRenamed, (std::vector<int>{1, 4}));
+    relaunch();
+    EXPECT_EQ(store().getInt("n"), 4);
 }

@@ -214,6 +214,7 @@ TEST(Driver, ASecondInstanceOnTheSameWritableDirectoryExits) {
         std::string error;
         ASSERT_TRUE(first.launch(error)) << error;
         first.advance(1);
+        engine::Settings::instance().sync();   // the file as the writer thread leaves it
         std::ofstream(w + "/picture.png.part") << "half a download";
         const std::string settings = readFile(w + "/settings.json");
         ASSERT_FALSE(settings.empty());

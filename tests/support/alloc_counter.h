@@ -4,6 +4,7 @@
 // everything (operator new, C libraries); the sanitizer builds keep their own
 // malloc and count operator new only.
 //   long before = allocCount(); ...; long made = allocCount() - before;
+// allocCountOnThisThread() counts the calling thread's alone.
 #pragma once
 #include <atomic>
 #include <cstddef>
@@ -12,19 +13,26 @@
 
 namespace alloc_counter {
 inline std::atomic<long> calls{0};
+inline thread_local long mine = 0;   // this thread's alone
+inline void count() {
+    ++calls;
+    ++mine;
+}
 }
 inline long allocCount() { return alloc_counter::calls.load(std::memory_order_relaxed); }
+// This thread's heap calls only (the main thread's, apart from the workers').
+inline long allocCountOnThisThread() { return alloc_counter::mine; }
 
 #if defined(__SANITIZE_ADDRESS__)
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t n) {
-    ++alloc_counter::calls;
+    alloc_counter::count();
     if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
 void* operator new[](std::size_t n) { return operator new(n); }
 void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-    ++alloc_counter::calls;
+    alloc_counter::count();
     return std::malloc(n ? n : 1);
 }
 void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return operator new(n, std::nothrow); }
@@ -42,20 +50,20 @@ void* __libc_memalign(size_t, size_t);
 void __libc_free(void*);
 
 void* malloc(size_t n) noexcept {
-    ++alloc_counter::calls;
+    alloc_counter::count();
     return __libc_malloc(n);
 }
 void* calloc(size_t n, size_t m) noexcept {
-    ++alloc_counter::calls;
+    alloc_counter::count();
     return __libc_calloc(n, m);
 }
 void* realloc(void* p, size_t n) noexcept {
-    ++alloc_counter::calls;
+    alloc_counter::count();
     return __libc_realloc(p, n);
 }
 void free(void* p) noexcept { __libc_free(p); }
 void* memalign(size_t a, size_t n) noexcept {
-    ++alloc_counter::calls;
+    alloc_counter::count();
     return __libc_memalign(a, n);
 }
 void* aligned_alloc(size_t a, size_t n) noexcept { return memalign(a, n); }
