@@ -10,6 +10,10 @@
 
 namespace engine::workers {
 
+namespace {
+std::atomic<size_t> gByWorkers{0}, gByCallers{0}, gCancelled{0};
+}
+
 class Task {
 public:
     explicit Task(std::function<void()> w) : work(std::move(w)) {}
@@ -157,7 +161,10 @@ private:
                 TaskRef t = std::move(tasks_.front());
                 tasks_.pop_front();
                 lock.unlock();
-                if (t->claim()) t->run();
+                if (t->claim()) {
+                    ++gByWorkers;   // before run(): whoever waits for it sees the count
+                    t->run();
+                }
                 t.reset();
                 lock.lock();
                 continue;
@@ -208,6 +215,7 @@ TaskRef post(std::function<void()> work) { return Pool::instance().post(std::mov
 void wait(const TaskRef& task) {
     if (!task) return;
     if (task->claim()) {
+        ++gByCallers;
         task->run();
         return;
     }
@@ -220,7 +228,15 @@ bool cancel(const TaskRef& task) {
     int q = Task::Queued;
     if (!task->state.compare_exchange_strong(q, Task::Cancelled)) return false;
     task->work = nullptr;
+    ++gCancelled;
     return true;
+}
+
+Counts counts() { return {gByWorkers.load(), gByCallers.load(), gCancelled.load()}; }
+void resetCounts() {
+    gByWorkers = 0;
+    gByCallers = 0;
+    gCancelled = 0;
 }
 
 void setThreads(int n) { Pool::instance().resize(n); }

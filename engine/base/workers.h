@@ -32,6 +32,14 @@ TaskRef post(std::function<void()> work);
 void wait(const TaskRef& task);
 bool cancel(const TaskRef& task);   // true when it had not begun
 
+// What became of the background tasks since the last reset: done by a worker,
+// done by a caller in wait(), cancelled before anyone began them.
+struct Counts {
+    size_t byWorkers = 0, byCallers = 0, cancelled = 0;
+};
+Counts counts();
+void resetCounts();
+
 // Threads besides the caller: by default one less than the cores this
 // process may use, at most 3 (0: everything runs on the caller; on one core a
 // thread of its own still does the background tasks, never a batch). Call

@@ -94,6 +94,18 @@ float IntervalAction::step(float dt) {
     return 0;
 }
 
+namespace {
+bool settling = false;
+}
+
+bool actionsSettling() { return settling; }
+
+void IntervalAction::settle() {
+    if (!target_) return;
+    elapsed_ = duration_;
+    update(1);
+}
+
 // --- ActionManager ------------------------------------------------------
 
 namespace {
@@ -235,6 +247,29 @@ void ActionManager::removeAction(Action* a) {
 
 void ActionManager::removeAllActionsFromTarget(Node* target) {
     while (TargetRec* rec = impl_->recordOf(target)) impl_->remove(rec->actions.back());
+}
+
+namespace {
+void settleEach(const std::vector<RefPtr<Action>>& actions) {
+    const bool outer = settling;
+    settling = true;
+    for (auto& a : actions) a->settle();
+    settling = outer;
+}
+}
+
+void ActionManager::settleAllActionsFromTarget(Node* target) {
+    TargetRec* rec = impl_->recordOf(target);
+    if (!rec) return;
+    settleEach({rec->actions.begin(), rec->actions.end()});
+    removeAllActionsFromTarget(target);
+}
+
+void ActionManager::settleActionByTag(int tag, Node* target) {
+    Action* a = getActionByTag(tag, target);
+    if (!a) return;
+    settleEach({RefPtr<Action>(a)});
+    removeAction(a);
 }
 
 void ActionManager::removeAllActions() {

@@ -34,6 +34,10 @@ public:
     virtual float step(float dt) = 0;
     virtual bool isDone() const = 0;
     virtual void stop() { target_ = nullptr; }
+    // Brings the target to where this action leaves it at its end (an endless
+    // one: at the end of its current round) without the calls it would make.
+    // Own-clock actions (timelines) stay where they are.
+    virtual void settle() {}
     // A fresh, unstarted copy (autoreleased; composites clone their parts).
     virtual Action* clone() const = 0;
     // Length in seconds; negative for endless actions.
@@ -52,6 +56,9 @@ private:
 // wait of 0.3 s ends on frame 18 at 60 fps even when 18 float steps sum to 0.29999.
 constexpr float kTimeEpsilon = 1e-5f;
 
+// True while actions are being settled: call steps and removeSelf do nothing.
+bool actionsSettling();
+
 // An action of fixed duration whose effect is a function of progress t in [0, 1].
 class IntervalAction : public Action {
 public:
@@ -64,6 +71,7 @@ public:
     // eases call it directly, also with t outside [0, 1] (elastic overshoot)
     // and going backwards (bounce).
     virtual void update(float t) = 0;
+    void settle() override;
 protected:
     float duration_;
     float elapsed_ = 0;
@@ -152,6 +160,9 @@ public:
     void removeAction(Action* a);
     void removeAllActionsFromTarget(Node* target);
     void removeActionByTag(int tag, Node* target);
+    // Settles each of the target's actions in the order they were added, then removes them.
+    void settleAllActionsFromTarget(Node* target);
+    void settleActionByTag(int tag, Node* target);
     Action* getActionByTag(int tag, const Node* target) const;
     size_t getNumberOfRunningActionsInTarget(const Node* target) const;
     void pauseTarget(Node* target);

@@ -323,6 +323,12 @@ public:
         inner_->stop();
         Action::stop();
     }
+    // The round under way runs to its end: a pulse or a shake comes home.
+    void settle() override {
+        if (!target_) return;
+        if (length_ <= kTimeEpsilon) inner_->settle();
+        else inner_->update(1);
+    }
     Action* clone() const override { return makeAuto<RepeatForever>(static_cast<IntervalAction*>(inner_->clone())); }
     float getDuration() const override { return -1; }
 private:

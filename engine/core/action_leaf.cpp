@@ -147,6 +147,7 @@ public:
     void update(float) override {
         if (fired_ || !target_) return;
         fired_ = true;
+        if (actionsSettling() && (kind_ == Call || kind_ == RemoveSelf)) return;
         switch (kind_) {
         case Call: if (fn_) fn_(); break;
         case Show: target_->setVisible(true); break;

@@ -220,6 +220,8 @@ Action* Node::runAction(Action* action) {
 }
 
 void Node::stopAllActions() { dir().getActionManager().removeAllActionsFromTarget(this); }
+void Node::settleAllActions() { dir().getActionManager().settleAllActionsFromTarget(this); }
+void Node::settleActionByTag(int tag) { dir().getActionManager().settleActionByTag(tag, this); }
 void Node::stopAction(Action* action) { dir().getActionManager().removeAction(action); }
 void Node::stopActionByTag(int tag) { dir().getActionManager().removeActionByTag(tag, this); }
 Action* Node::getActionByTag(int tag) const { return dir().getActionManager().getActionByTag(tag, this); }

@@ -113,6 +113,11 @@ public:
     // --- actions (through the director's action manager) ---------------------
     Action* runAction(Action* action);
     void stopAllActions();
+    // Stops every action, first bringing the node to where they would have
+    // left it: a button tapped while it grows ends full size, not frozen
+    // part-grown. Endless ones end their current round; their calls are not made.
+    void settleAllActions();
+    void settleActionByTag(int tag);
     void stopAction(Action* action);
     void stopActionByTag(int tag);
     Action* getActionByTag(int tag) const;

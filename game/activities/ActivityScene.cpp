@@ -159,10 +159,13 @@ void ActivityScene::open(size_t i) {
 }
 
 // The gate is passed: the hit at once, then the steps; the stages waiting for this one open when they end.
+// The target's own motions end first where they would have come to rest: tapped while
+// it grows or pulses, it would otherwise stay frozen part-grown.
 void ActivityScene::pass(size_t i) {
     const Stage& s = stages_[i];
     state_[i] = StageState::Running;
     if (held_ == static_cast<int>(i)) held_ = -1;
+    if (Node* n = s.target ? s.target() : nullptr) n->settleAllActions();
     if (s.hit) s.hit();
     if (s.steps) runAction(act::sequence({s.steps(), then([this, i] { finish(i); })}));
     else finish(i);

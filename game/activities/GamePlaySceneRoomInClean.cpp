@@ -136,7 +136,7 @@ Stage GamePlaySceneRoomInClean::floor() {
                 scaleUpDown(floorStains[0], 0.3f, 1.1f, 1.0f);
                 scaleUpDown(floorStains[1], 0.15f, 1.1f, 1.0f);   // twice as fast, as designed
                 scaleUpDown(floorStains[2], 0.3f, 1.1f, 1.0f);
-                cleaningMachine->stopAllActions();
+                cleaningMachine->settleAllActions();
             },
         // The stains keep the opacity they reached.
         .released =
@@ -187,9 +187,6 @@ Stage GamePlaySceneRoomInClean::sewing() {
             [this] {
                 playEffect(kSelection, false);
                 playEffect("sounds/room-cleaning/needle-with-thread.mp3", true);
-                // Tapped while still growing in, it would stay part-scaled until the close-up shuts.
-                needleButton->stopAllActions();
-                needleButton->setScale(1.0f);
                 needle->setScale(1.0f);
                 shakeNode(needle, 0, 2, 0.5f);
                 needle->runAction(act::moveTo(2, {649.5f, 292}));

@@ -112,7 +112,7 @@ Stage GamePlaySceneRoomOutClean::sweeping() {
                 .particles = [this] { return rubParticles; }},
         .picked =
             [this] {
-                sweeper->stopAllActions();
+                sweeper->settleAllActions();
                 playEffect("sounds/outside-cleaning/speaking/spiders-clean.mp3", false);
                 hand->setVisible(true);
                 remakeParticles(rubParticles, sweeper, "particles/spiderRubingPartical.plist",
@@ -152,7 +152,7 @@ Stage GamePlaySceneRoomOutClean::painting() {
                 .particles = [this] { return paintParticles; }},
         .picked =
             [this] {
-                brush->stopAllActions();
+                brush->settleAllActions();
                 playEffect("sounds/outside-cleaning/speaking/door-colour.mp3", false);
                 hand->setVisible(true);
                 const Size s = brush->getContentSize();

@@ -261,7 +261,7 @@ Stage GamePlaySceneSwimmingPool::wallTool() {
         .picked =
             [this] {
                 playEffect(kSelection, false);
-                toolSlots[2]->stopAllActions();
+                toolSlots[2]->settleAllActions();
                 hand->setVisible(true);
             },
         // The hint hand stays up: the wall still waits for the tool.

@@ -117,7 +117,7 @@ Stage GamePlaySceneWashRoom::magnifierDrop() {
             [this] {
                 playEffect(kSelection, false);
                 playEffect("sounds/washroom-cleaning/speaking/move-in-dustbin.mp3", false);
-                magnifier->stopActionByTag(kPulseTag);
+                magnifier->settleActionByTag(kPulseTag);
                 hand->setVisible(true);
             },
         .released =

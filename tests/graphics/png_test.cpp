@@ -184,6 +184,9 @@ TEST_F(PngTest, WhatTheQuickPathCannotTakeGoesToTheCheckedDecoder) {
     std::vector<uint8_t> wide = filteredPng(9, 6, 1);
     EXPECT_EQ(png::decodeShipped(wide.data(), wide.size(), 8, w, h, px), png::Quick::NotHandled);
     EXPECT_EQ(px.capacity(), 0u);
+    std::vector<uint8_t> tall = filteredPng(6, 9, 1);
+    EXPECT_EQ(png::decodeShipped(tall.data(), tall.size(), 8, w, h, px), png::Quick::NotHandled);
+    EXPECT_EQ(px.capacity(), 0u);
 }
 
 // Captures are deflated in bands on the workers and joined into one stream:

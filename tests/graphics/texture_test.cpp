@@ -58,6 +58,7 @@ TEST_F(TextureTest, PrefetchedPicturesAreTakenWhenAskedForAndLetGoWithTheirScene
     writePng("a.png", 9, 7, paint);
     writePng("b.png", 3, 3, paint);
     writePng("c.png", 4, 2, paint);
+    writePng("d.png", 2, 5, paint);
     std::vector<uint8_t> bad = bytesOf(tempDir + "a.png");
     bad[bad.size() / 2] ^= 0xff;   // inside the picture data
     writeBytes("bad.png", bad);
@@ -67,6 +68,7 @@ TEST_F(TextureTest, PrefetchedPicturesAreTakenWhenAskedForAndLetGoWithTheirScene
         TextureCache& cache = TextureCache::instance();
         cache.removeAllTextures();
         cache.resetStats();
+        workers::resetCounts();
         openCacheGeneration();
         cache.prefetch({"a.png", "b.png", "c.png", "bad.png", "missing.png"});
         cache.prefetch({"a.png"});   // already on its way
@@ -88,6 +90,21 @@ TEST_F(TextureTest, PrefetchedPicturesAreTakenWhenAskedForAndLetGoWithTheirScene
         EXPECT_EQ(cache.stats().fetchedUnclaimed, 1u);
         EXPECT_NE(cache.addImage("b.png"), nullptr);
         EXPECT_EQ(cache.stats().decoded.size(), 2u);
+        // Fetched again by the next scene while still on its way: it goes on with that scene.
+        cache.prefetch({"d.png"});
+        const uint64_t next = openCacheGeneration();
+        cache.prefetch({"d.png"});
+        cache.removeOlderThan(next);
+        EXPECT_EQ(cache.stats().fetchedUnclaimed, 1u);
+        EXPECT_NE(cache.addImage("d.png"), nullptr);
+        EXPECT_EQ(cache.stats().decoded.size(), 2u);
+        // Each fetch had one fate: done by a worker, by the one who asked, or cancelled before it began.
+        const workers::Counts c = workers::counts();
+        EXPECT_EQ(c.byWorkers + c.byCallers + c.cancelled, 5u);
+        if (n == 0) {
+            EXPECT_EQ(c.byCallers, 3u);   // a, bad and d, when asked for
+            EXPECT_EQ(c.cancelled, 2u);   // c, decoded in the batch instead; b, never asked for
+        }
     }
     workers::setThreads(threads);
     Files::instance().setResourceRoot(root);

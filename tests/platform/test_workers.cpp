@@ -1,9 +1,12 @@
 // The worker pool's background tasks: a result is there when the caller takes
-// it in, whoever did the work, and a cancelled task that no one began never runs.
+// it in, whoever did the work; a worker that is free does it while the caller
+// goes on; a cancelled task that no one began never runs.
 #include "engine/base/workers.h"
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <atomic>
+#include <future>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -39,6 +42,7 @@ TEST_F(Workers, TasksAreDoneByTheTimeTheyAreWaitedFor) {
 
 TEST_F(Workers, ACancelledTaskNobodyBeganNeverRuns) {
     engine::workers::setThreads(0);   // nothing begins before wait()
+    engine::workers::resetCounts();
     std::atomic<int> ran{0};
     engine::workers::TaskRef t = engine::workers::post([&] { ++ran; });
     EXPECT_TRUE(engine::workers::cancel(t));
@@ -46,6 +50,23 @@ TEST_F(Workers, ACancelledTaskNobodyBeganNeverRuns) {
     engine::workers::setThreads(2);
     engine::workers::parallelFor(4, [](size_t) {});
     EXPECT_EQ(ran, 0);
+    const auto c = engine::workers::counts();
+    EXPECT_EQ(std::tie(c.byWorkers, c.byCallers, c.cancelled), std::make_tuple(size_t(0), size_t(0), size_t(1)));
+}
+
+// The caller never takes these in: only a worker woken for them can do them.
+TEST_F(Workers, FreeWorkersDoPostedTasksWhileTheCallerGoesOn) {
+    engine::workers::setThreads(2);
+    engine::workers::resetCounts();
+    std::promise<void> first, second;
+    auto a = engine::workers::post([&] { first.set_value(); });
+    first.get_future().wait();
+    auto b = engine::workers::post([&] { second.set_value(); });
+    second.get_future().wait();
+    engine::workers::wait(a);
+    engine::workers::wait(b);
+    const auto c = engine::workers::counts();
+    EXPECT_EQ(std::tie(c.byWorkers, c.byCallers, c.cancelled), std::make_tuple(size_t(2), size_t(0), size_t(0)));
 }
 
 } // namespace

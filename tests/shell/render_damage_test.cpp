@@ -1,6 +1,8 @@
 // The renderer redraws only what changed; over the whole demo every frame it
-// draws (every fifth under the sanitizers) is the same, pixel for pixel, as a
-// full redraw of the same moment.
+// draws (every fifth under the sanitizers) is the same, pixel for pixel, as
+// the moment drawn whole, straight from the tree, by another renderer that
+// keeps no last frame. The redraw-all switch is held to the same picture and
+// to redrawing every pixel.
 #include "engine/platform/audio.h"
 #include "engine/core/director.h"
 #include "engine/platform/files.h"
@@ -28,8 +30,8 @@ constexpr long kEvery = 1;
 struct Compare {
     bool active = true;
     engine::Renderer* tracked = nullptr;
-    std::unique_ptr<engine::Renderer> full;
-    long frames = 0, compared = 0, differing = 0, firstDiffering = -1;
+    std::unique_ptr<engine::Renderer> whole, full;   // drawn from the tree at once; the redraw-all switch
+    long frames = 0, compared = 0, differing = 0, firstDiffering = -1, switchChecked = 0, switchWrong = 0;
     double redrawn = 0;
 };
 
@@ -58,6 +60,7 @@ TEST(RenderDamage, EveryDemoFrameMatchesAFullRedraw) {
         cmp->tracked = runner.renderer();
         ASSERT_NE(cmp->tracked, nullptr);
         ASSERT_FALSE(cmp->tracked->redrawAll());
+        cmp->whole = std::make_unique<engine::Renderer>(cmp->tracked->width(), cmp->tracked->height());
         cmp->full = std::make_unique<engine::Renderer>(cmp->tracked->width(), cmp->tracked->height());
         cmp->full->setRedrawAll(true);
         // Hooks stay for the program's life: this one does nothing after the test.
@@ -67,13 +70,25 @@ TEST(RenderDamage, EveryDemoFrameMatchesAFullRedraw) {
             // Every frame is drawn with damage tracking; the sanitizer build
             // checks every fifth against a full redraw (a full one is slow there).
             if (c->frames % kEvery != 0) return;
-            engine::Director::instance().drawFrame(*c->full);
+            const int w = c->tracked->width(), h = c->tracked->height();
+            auto& d = engine::Director::instance();
+            c->whole->clear({0, 0, 0, 255});
+            c->whole->renderScene(d.sceneToDraw(), d.designToPixels(engine::Size(float(w), float(h))));
+            if (const float black = d.fadeBlackAlpha(); black >= 0)
+                c->whole->fillRect(engine::Size(float(w), float(h)), engine::Affine::identity(), {0, 0, 0, 255}, black);
             ++c->compared;
-            c->redrawn += double(c->tracked->redrawnPixels()) / (double(c->tracked->width()) * c->tracked->height());
-            const size_t bytes = size_t(c->tracked->width()) * c->tracked->height() * 4;
-            if (std::memcmp(c->tracked->pixels(), c->full->pixels(), bytes) != 0) {
+            c->redrawn += double(c->tracked->redrawnPixels()) / (double(w) * h);
+            const size_t bytes = size_t(w) * h * 4;
+            if (std::memcmp(c->tracked->pixels(), c->whole->pixels(), bytes) != 0) {
                 if (c->firstDiffering < 0) c->firstDiffering = c->frames;
                 ++c->differing;
+            }
+            // The switch, now and then: a frame some way on from its last one, drawn whole all the same.
+            if (c->compared % 40 == 0) {
+                d.drawFrame(*c->full);
+                ++c->switchChecked;
+                c->switchWrong += c->full->redrawnPixels() != size_t(w) * h ||
+                                  std::memcmp(c->full->pixels(), c->whole->pixels(), bytes) != 0;
             }
         });
         runner.runScript(script);
@@ -82,6 +97,8 @@ TEST(RenderDamage, EveryDemoFrameMatchesAFullRedraw) {
     }
     EXPECT_GT(cmp->compared, 3000);
     EXPECT_EQ(cmp->differing, 0) << "first at frame " << cmp->firstDiffering;
+    EXPECT_GT(cmp->switchChecked, 70);
+    EXPECT_EQ(cmp->switchWrong, 0);
     // And it is worth having: on average well under half the screen is drawn again.
     EXPECT_LT(cmp->redrawn / double(cmp->compared), 0.5);
     engine::Director::resetForTests();
