@@ -144,6 +144,10 @@ GameRunner::~GameRunner() {
     if (ownsWritable_) {
         engine::Settings::instance().close();
         engine::platform::store().removeTree(writable_);
+    } else {
+        // The writer puts its last file in place before the lock goes: the next
+        // program on this folder (or a test removing it) meets no write still under way.
+        engine::Settings::instance().sync();
     }
     engine::Files::unlockDirectory(lock_);
 }
